@@ -1,0 +1,523 @@
+#include "engine/PluginProcessor.h"
+
+#include "engine/ParameterIds.h"
+#include "engine/ParameterText.h"
+
+#include <cmath>
+
+namespace
+{
+// The sets accepted besides the 16-channel layouts, in the order their names are looked up.
+struct NamedLayout
+{
+    const char* name;
+    juce::AudioChannelSet set;
+};
+
+const std::array<NamedLayout, 10>& namedLayouts()
+{
+    static const std::array<NamedLayout, 10> layouts { {
+        { "MONO", juce::AudioChannelSet::mono() },
+        { "STEREO", juce::AudioChannelSet::stereo() },
+        { "LCR", juce::AudioChannelSet::createLCR() },
+        { "QUAD", juce::AudioChannelSet::quadraphonic() },
+        { "5.1", juce::AudioChannelSet::create5point1() },
+        { "7.1", juce::AudioChannelSet::create7point1() },
+        { "5.1.2", juce::AudioChannelSet::create5point1point2() },
+        { "5.1.4", juce::AudioChannelSet::create5point1point4() },
+        { "7.1.2", juce::AudioChannelSet::create7point1point2() },
+        { "7.1.4", juce::AudioChannelSet::create7point1point4() },
+    } };
+    return layouts;
+}
+
+// Channel-set equality ignores order: compare the sets of channel types.
+bool sameChannelTypes (const juce::AudioChannelSet& a, const juce::AudioChannelSet& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto type : a.getChannelTypes())
+        if (b.getChannelIndexForType (type) < 0)
+            return false;
+    return true;
+}
+
+bool isSixteenWithLfe (const juce::AudioChannelSet& set)
+{
+    return set.size() == 16 && set.getChannelIndexForType (juce::AudioChannelSet::LFE) >= 0;
+}
+
+float clampToRange (const juce::RangedAudioParameter& parameter, float value)
+{
+    const auto& range = parameter.getNormalisableRange();
+    if (! std::isfinite (value))
+        return range.convertFrom0to1 (parameter.getDefaultValue());
+    return juce::jlimit (range.start, range.end, value);
+}
+} // namespace
+
+//==================================================================================================
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, &undoManager, Q58Ids::stateType, createParameterLayout())
+{
+    for (const auto& id : parameterIds)
+        valueTreeState.addParameterListener (id, this);
+
+    wrapperTypeName = juce::AudioProcessor::getWrapperTypeDescription (wrapperType);
+    operatingSystemName = juce::SystemStats::getOperatingSystemName();
+
+    setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    for (const auto& id : parameterIds)
+        valueTreeState.removeParameterListener (id, this);
+}
+
+//==================================================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    const ValueToText decibelText = [] (float v, int) { return ParameterText::decibels (v); };
+    const ValueToText plainText = [] (float v, int) { return ParameterText::plainNumber (v); };
+    const ValueToText switchText = [] (float v, int) { return ParameterText::switchState (v); };
+    const TextToValue number = [] (const juce::String& t) { return ParameterText::number (t); };
+    const TextToValue switchNumber = [] (const juce::String& t) { return ParameterText::switchFromText (t); };
+
+    auto& m = mirrors;
+    addFloatParameter (layout, Q58Ids::gain, "Gain", m.gain, -12.0f, 12.0f, 0.1f, 1.0f, decibelText, number);
+    addFloatParameter (layout, Q58Ids::composure, "Composure", m.composure, 0.0f, 100.0f, 0.1f, 1.0f, plainText, number);
+    addFloatParameter (layout, Q58Ids::grip, "Grip", m.grip, 0.0f, 100.0f, 0.1f, 1.0f, plainText, number);
+    addFloatParameter (layout, Q58Ids::energy, "Energy", m.energy, 0.0f, 100.0f, 0.1f, 1.0f, plainText, number);
+    addFloatParameter (layout, Q58Ids::foresight, "Foresight", m.foresight, 0.0f, 100.0f, 0.1f, 1.0f, plainText, number);
+    addFloatParameter (layout, Q58Ids::ceiling, "Ceiling", m.ceiling, -24.0f, 0.0f, 0.1f, 1.0f, decibelText, number);
+    addFloatParameter (layout, Q58Ids::trim, "Trim", m.trim, -6.0f, 6.0f, 0.1f, 1.0f, decibelText, number);
+    addBoolParameter (layout, Q58Ids::bypass, "Bypass", m.bypass, switchText, switchNumber);
+    addBoolParameter (layout, Q58Ids::match, "Match", m.matchActive, switchText, switchNumber);
+
+    // The host-side gain-reduction meter exists only for formats that show one.
+    const juce::String format = juce::AudioProcessor::getWrapperTypeDescription (wrapperType);
+    const bool formatShowsGainReduction =
+        format.equalsIgnoreCase ("AAX") || format.equalsIgnoreCase ("VST3")
+        || format.equalsIgnoreCase (getWrapperTypeDescription (wrapperType_AudioUnit))
+        || format.equalsIgnoreCase (getWrapperTypeDescription (wrapperType_AudioUnitv3));
+    if (formatShowsGainReduction)
+    {
+        std::atomic<float> zero { 0.0f };
+        addFloatParameter (layout, Q58Ids::gainReduction, "Gain Reduction", zero, 0.0f, 1.0f, 0.001f, 1.0f, {}, {});
+    }
+
+    return layout;
+}
+
+void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                         const juce::String& id, const juce::String& name,
+                                         std::atomic<float>& mirror, float min, float max, float step,
+                                         float skew, ValueToText valueToText, TextToValue textToValue)
+{
+    parameterIds.add (id);
+
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withLabel ({})
+                          .withCategory (juce::AudioProcessorParameter::genericParameter)
+                          .withAutomatable (true)
+                          .withStringFromValueFunction (std::move (valueToText))
+                          .withValueFromStringFunction (std::move (textToValue));
+
+    if (id == Q58Ids::gainReduction)
+        attributes = juce::AudioParameterFloatAttributes()
+                         .withLabel ({})
+                         .withCategory (juce::AudioProcessorParameter::compressorLimiterGainReductionMeter)
+                         .withAutomatable (false);
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, Q58Ids::parameterVersion }, juce::translate (name),
+        juce::NormalisableRange<float> (min, max, step, skew, false), mirror.load(), attributes));
+}
+
+void PluginProcessor::addBoolParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                        const juce::String& id, const juce::String& name,
+                                        std::atomic<float>& mirror, ValueToText valueToText,
+                                        TextToValue textToValue)
+{
+    parameterIds.add (id);
+
+    auto toText = [valueToText] (bool on, int maxLength) { return valueToText (on ? 1.0f : 0.0f, maxLength); };
+    auto fromText = [textToValue] (const juce::String& text) { return textToValue (text) > 0.5f; };
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (
+        juce::ParameterID { id, Q58Ids::parameterVersion }, juce::translate (name), mirror.load() > 0.5f,
+        juce::AudioParameterBoolAttributes().withStringFromValueFunction (std::move (toText))
+            .withValueFromStringFunction (std::move (fromText))));
+}
+
+//==================================================================================================
+void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    // Whatever reaches a mirror is finite and inside the parameter's range.
+    if (auto* parameter = valueTreeState.getParameter (parameterID))
+        newValue = clampToRange (*parameter, newValue);
+
+    std::atomic<float>* const plainMirrors[] = { &mirrors.gain, &mirrors.composure, &mirrors.grip,
+                                                 &mirrors.energy, &mirrors.foresight, &mirrors.ceiling,
+                                                 &mirrors.trim, &mirrors.bypass };
+    const juce::String* const plainIds[] = { &Q58Ids::gain, &Q58Ids::composure, &Q58Ids::grip,
+                                             &Q58Ids::energy, &Q58Ids::foresight, &Q58Ids::ceiling,
+                                             &Q58Ids::trim, &Q58Ids::bypass };
+    for (size_t i = 0; i < std::size (plainIds); ++i)
+    {
+        if (parameterID == *plainIds[i])
+        {
+            plainMirrors[i]->exchange (newValue);
+            return;
+        }
+    }
+
+    if (parameterID != Q58Ids::match)
+        return;
+
+    if (newValue > 0.5f)
+    {
+        // No loudness measurement feeds the difference yet, so switching on cannot succeed.
+        const auto loudnessDifference = std::numeric_limits<float>::quiet_NaN();
+        matchGains = MatchGains::fromLoudnessDifference (loudnessDifference);
+        mirrors.matchActive.exchange (matchGains.valid ? 1.0f : 0.0f);
+        if (! matchGains.valid)
+            matchFailed.store (true);
+    }
+    else
+    {
+        matchGains = {};
+        mirrors.matchActive.exchange (0.0f);
+    }
+}
+
+//==================================================================================================
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (input.size() == 0 || output.size() == 0 || input != output)
+        return false;
+
+    for (const auto& layout : namedLayouts())
+        if (sameChannelTypes (input, layout.set))
+            return true;
+
+    return isSixteenWithLfe (input);
+}
+
+juce::String PluginProcessor::getLayoutName() const
+{
+    const auto set = getBusCount (true) > 0 ? getChannelLayoutOfBus (true, 0) : juce::AudioChannelSet();
+    if (set.size() == 0)
+        return "-";
+
+    for (const auto& layout : namedLayouts())
+        if (sameChannelTypes (set, layout.set))
+            return layout.name;
+
+    if (isSixteenWithLfe (set))
+        return "9.1.6";
+
+    const int lfeCount = channelPlanLfeCount;
+    return juce::String (set.size() - lfeCount) + "." + juce::String (lfeCount) + " ("
+         + juce::String (set.size()) + "ch)";
+}
+
+//==================================================================================================
+const juce::String PluginProcessor::getName() const
+{
+    return Q58Ids::productName;
+}
+
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
+{
+    return valueTreeState.getParameter (Q58Ids::bypass);
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = valueTreeState.copyState();
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (Q58Ids::stateType.toString()))
+        return;
+
+    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    undoManager.clearUndoHistory();
+}
+
+void PluginProcessor::timerCallback (int timerID)
+{
+    juce::ignoreUnused (timerID);
+}
+
+//==================================================================================================
+float PluginProcessor::linearToDecibels (double amplitude) noexcept
+{
+    if (! (amplitude > 1.0e-12))
+        return -140.0f;
+    return static_cast<float> (std::max (20.0 * std::log10 (amplitude), -150.0));
+}
+
+float PluginProcessor::decibelsToGain (float decibels) noexcept
+{
+    if (! (decibels > -100.0f))
+        return 0.0f;
+    return std::pow (10.0f, decibels * 0.05f);
+}
+
+//==================================================================================================
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    for (const auto& id : parameterIds)
+        if (auto* value = valueTreeState.getRawParameterValue (id))
+            parameterChanged (id, value->load());
+
+    currentSampleRate = sampleRate;
+    preparedBlockSize = std::max (1, maximumExpectedSamplesPerBlock);
+
+    const auto inputSet = getBusCount (true) > 0 ? getChannelLayoutOfBus (true, 0) : juce::AudioChannelSet();
+    channelPlanLfeCount = 0;
+    for (auto type : inputSet.getChannelTypes())
+        if (type == juce::AudioChannelSet::LFE || type == juce::AudioChannelSet::LFE2)
+            ++channelPlanLfeCount;
+
+    // Stages of the chain are prepared here in signal order as they are added.
+
+    inputLevelCoefficient = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
+    inputLevelEnvelopes.assign ((size_t) std::max (1, inputSet.size()), 0.0);
+    inputLevelDb[0].store (-140.0f);
+    inputLevelDb[1].store (-140.0f);
+
+    if (getLatencySamples() != latencySamples)
+        setLatencySamples (latencySamples);
+
+    const int bufferChannels = std::max ({ 1, getTotalNumInputChannels(), getTotalNumOutputChannels() });
+    internalDoubleBuffer.setSize (bufferChannels, preparedBlockSize, false, false, true);
+
+    startTimer (9, 50);
+}
+
+void PluginProcessor::releaseResources()
+{
+    std::fill (inputLevelEnvelopes.begin(), inputLevelEnvelopes.end(), 0.0);
+}
+
+//==================================================================================================
+void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    if (buffer.getNumSamples() > 0)
+        processInChunks (buffer, midi);
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= 0 || preparedBlockSize <= 0)
+        return;
+
+    const int numChannels = std::min (buffer.getNumChannels(), internalDoubleBuffer.getNumChannels());
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = std::min (preparedBlockSize, numSamples - start);
+        internalDoubleBuffer.setSize (numChannels, length, false, false, true);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* source = buffer.getReadPointer (ch, start);
+            double* dest = internalDoubleBuffer.getWritePointer (ch);
+            for (int i = 0; i < length; ++i)
+                dest[i] = static_cast<double> (source[i]);
+        }
+
+        processCore (internalDoubleBuffer, midi);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const double* source = internalDoubleBuffer.getReadPointer (ch);
+            float* dest = buffer.getWritePointer (ch, start);
+            for (int i = 0; i < length; ++i)
+                dest[i] = static_cast<float> (source[i]);
+        }
+    }
+}
+
+// The stages are sized for the prepared block; a longer host block runs through them in pieces.
+void PluginProcessor::processInChunks (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+    if (preparedBlockSize <= 0)
+        return;
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processCore (buffer, midi);
+        return;
+    }
+
+    const bool markedClear = buffer.hasBeenCleared();
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = std::min (preparedBlockSize, numSamples - start);
+        // Refers to the host's memory; the channel pointers fit in the buffer's own small storage.
+        juce::AudioBuffer<double> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        if (markedClear)
+            piece.clear();
+        processCore (piece, midi);
+    }
+}
+
+void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    const int nIn = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
+
+    if (! buffer.hasBeenCleared())
+        for (int ch = nIn; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+            buffer.clear (ch, 0, n);
+    if (n == 0)
+        return;
+
+    carryOutRequests();
+
+    // A single NaN or Inf would latch every recursive stage downstream.
+    if (! buffer.hasBeenCleared())
+    {
+        for (int ch = 0; ch < nIn; ++ch)
+        {
+            double* samples = buffer.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (samples[i]))
+                    samples[i] = 0.0;
+        }
+    }
+
+    // Activity gate.
+    const bool active = isBlockActive (buffer, n);
+    // A block that starts activity clears the time-integrated meters here.
+    wasActive = active;
+
+    const bool matchOn = mirrors.matchActive.load() > 0.5f;
+
+    // Input measurement reads the signal before Gain.
+
+    if (mirrors.bypass.load() > 0.5f)
+    {
+        updateInputLevels (buffer, n, nIn);
+        if (matchOn)
+            applyGain (buffer, nIn, n, decibelsToGain (matchGains.bypassGainDb));
+        return;
+    }
+
+    const float ceilingDb = mirrors.ceiling.load();
+    juce::ignoreUnused (ceilingDb);
+
+    if (! buffer.hasBeenCleared())
+        applyGain (buffer, nIn, n, decibelsToGain (mirrors.gain.load()));
+
+    updateInputLevels (buffer, n, nIn);
+
+    // Sky reference at the host rate, then eight-times oversampling, the gain control loop
+    // (Grip, Composure, Energy, Foresight), the ceiling clipper, the true-peak prediction and
+    // downsampling; then the output sample peaks, measured before Trim.
+
+    if (! buffer.hasBeenCleared())
+        applyGain (buffer, nIn, n, decibelsToGain (mirrors.trim.load()));
+
+    // Post-Trim peak, output loudness, correlation.
+
+    if (matchOn)
+        applyGain (buffer, nIn, n, decibelsToGain (matchGains.processedGainDb));
+}
+
+void PluginProcessor::carryOutRequests() noexcept
+{
+    const auto requests = audioThreadRequests.takeAll();
+    juce::ignoreUnused (requests);
+}
+
+bool PluginProcessor::isBlockActive (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept
+{
+    bool playing = true;
+    double tempo = 0.0;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            playing = position->getIsPlaying();
+            if (const auto bpm = position->getBpm())
+                tempo = *bpm;
+        }
+    }
+    hostTempoBpm.store (tempo, std::memory_order_relaxed);
+
+    if (playing)
+        return true;
+    if (buffer.hasBeenCleared())
+        return false;
+
+    double peak = 0.0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch), numSamples);
+        peak = std::max ({ peak, std::abs (range.getStart()), std::abs (range.getEnd()) });
+    }
+    return peak > 1.0e-5;
+}
+
+void PluginProcessor::updateInputLevels (const juce::AudioBuffer<double>& buffer, int numSamples, int numChannels) noexcept
+{
+    if (numSamples < 1 || numChannels < 1)
+        return;
+
+    if ((size_t) numChannels > inputLevelEnvelopes.size())
+        inputLevelEnvelopes.resize ((size_t) numChannels, 0.0); // only when a host breaks the prepared layout
+
+    const int channels = std::min (numChannels, (int) inputLevelEnvelopes.size());
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const double* samples = buffer.getReadPointer (ch);
+        double e = inputLevelEnvelopes[(size_t) ch];
+        for (int i = 0; i < numSamples; ++i)
+            e += (std::abs (samples[i]) - e) * inputLevelCoefficient;
+        inputLevelEnvelopes[(size_t) ch] = e;
+    }
+
+    inputLevelDb[0].store (linearToDecibels (inputLevelEnvelopes[0]), std::memory_order_relaxed);
+    inputLevelDb[1].store (linearToDecibels (inputLevelEnvelopes[channels > 1 ? 1 : 0]), std::memory_order_relaxed);
+}
+
+void PluginProcessor::applyGain (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples, float gain) noexcept
+{
+    if (std::abs (gain - 1.0f) <= 1.0e-6f)
+        return;
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), static_cast<double> (gain), numSamples);
+}
+
+//==================================================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/AudioThreadRequests.h"
+#include "engine/MatchGains.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
+
+// The plug-in's processor: ten host parameters mirrored into atomics for the audio thread, the
+// bus-layout rules, and the double-precision core that runs once per host block.
+class PluginProcessor final : public juce::AudioProcessor,
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              public juce::MultiTimer
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    //==============================================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override {}
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback (int timerID) override;
+
+    //==============================================================================================
+    juce::String getLayoutName() const;
+
+    // -140 for no value (amplitudes at or below 1e-12, NaN included), else 20·log10, floored at -150.
+    static float linearToDecibels (double amplitude) noexcept;
+
+    // 10^(dB × 0.05) in single precision; 0 at or below -100 dB.
+    static float decibelsToGain (float decibels) noexcept;
+
+    // Requests from other threads, carried out by the audio thread at the start of its next block.
+    AudioThreadRequests& getAudioThreadRequests() noexcept { return audioThreadRequests; }
+
+    // Readouts for the editor and the tests (written by the audio thread).
+    float getInputLevelDb (int index) const noexcept { return inputLevelDb[index & 1].load (std::memory_order_relaxed); }
+    double getHostTempoBpm() const noexcept { return hostTempoBpm.load (std::memory_order_relaxed); }
+    bool wasLastBlockActive() const noexcept { return wasActive; }
+    const MatchGains& getMatchGains() const noexcept { return matchGains; }
+    bool isMatchFailed() const noexcept { return matchFailed.load(); }
+
+    static constexpr int latencySamples = 3; // the eight-times oversampler's delay at the host rate
+
+    //==============================================================================================
+    int presetModifiedPending = 0;
+    juce::String wrapperTypeName;
+    juce::String operatingSystemName;
+
+private:
+    struct ParameterMirrors
+    {
+        std::atomic<float> gain { 0.0f };
+        std::atomic<float> composure { 50.0f };
+        std::atomic<float> grip { 50.0f };
+        std::atomic<float> energy { 50.0f };
+        std::atomic<float> foresight { 50.0f };
+        std::atomic<float> ceiling { -1.0f };
+        std::atomic<float> trim { 0.0f };
+        std::atomic<float> bypass { 0.0f };
+        std::atomic<float> matchActive { 0.0f };
+    };
+
+    using ValueToText = std::function<juce::String (float, int)>;
+    using TextToValue = std::function<float (const juce::String&)>;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                            const juce::String& id, const juce::String& name, std::atomic<float>& mirror,
+                            float min, float max, float step, float skew,
+                            ValueToText valueToText, TextToValue textToValue);
+    void addBoolParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                           const juce::String& id, const juce::String& name, std::atomic<float>& mirror,
+                           ValueToText valueToText, TextToValue textToValue);
+
+    void processInChunks (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+    void processCore (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+    void carryOutRequests() noexcept;
+    bool isBlockActive (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
+    void updateInputLevels (const juce::AudioBuffer<double>& buffer, int numSamples, int numChannels) noexcept;
+    static void applyGain (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples, float gain) noexcept;
+
+    ParameterMirrors mirrors;
+
+public:
+    juce::StringArray parameterIds;
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState valueTreeState;
+    int hostDisplayUpdatePending = 0;
+
+private:
+    AudioThreadRequests audioThreadRequests;
+    MatchGains matchGains;
+
+    juce::AudioBuffer<double> internalDoubleBuffer;
+    int preparedBlockSize = 0;
+    double currentSampleRate = 0.0;
+    bool wasActive = false;
+    std::atomic<double> hostTempoBpm { 0.0 };
+
+    std::vector<double> inputLevelEnvelopes;
+    double inputLevelCoefficient = 0.0;
+    std::atomic<float> inputLevelDb[2] { -140.0f, -140.0f };
+    int channelPlanLfeCount = 0;
+    std::atomic<bool> matchFailed { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};
