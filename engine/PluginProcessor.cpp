@@ -61,7 +61,8 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, &undoManager, Q58Ids::stateType, createParameterLayout())
+      valueTreeState (*this, &undoManager, Q58Ids::stateType, createParameterLayout()),
+      abSlotManager (valueTreeState)
 {
     for (const auto& id : parameterIds)
         valueTreeState.addParameterListener (id, this);
@@ -249,7 +250,19 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = valueTreeState.copyState();
+    auto state = valueTreeState.copyState();
+    forceMatchOff (state);
+
+    auto existing = state.getChildWithName (AbSlotManager::abSlotsType);
+    if (existing.isValid())
+        state.removeChild (existing, nullptr);
+
+    auto slots = abSlotManager.saveState();
+    for (auto slot : slots)
+        forceMatchOff (slot);
+    state.appendChild (slots, nullptr);
+
+    destData.reset();
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -257,11 +270,94 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (Q58Ids::stateType.toString()))
+    if (xml == nullptr)
         return;
 
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
-    undoManager.clearUndoHistory();
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    auto slots = tree.getChildWithName (AbSlotManager::abSlotsType);
+    if (slots.isValid())
+    {
+        abSlotManager.restoreState (slots);
+        tree.removeChild (slots, nullptr);
+    }
+
+    // A stored value that is no finite number would reach the parameter itself: use its default.
+    for (auto child : tree)
+    {
+        if (! child.hasType (Q58Ids::paramType))
+            continue;
+        if (auto* parameter = valueTreeState.getParameter (child.getProperty ("id").toString()))
+        {
+            const auto stored = child.getProperty ("value");
+            const auto value = stored.isString() ? stored.toString().getDoubleValue() : static_cast<double> (stored);
+            if (! std::isfinite (value))
+                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        }
+    }
+
+    valueTreeState.replaceState (tree);
+}
+
+void PluginProcessor::forceMatchOff (juce::ValueTree tree)
+{
+    for (auto child : tree)
+    {
+        if (child.getProperty ("id").toString() == Q58Ids::match)
+        {
+            child.setProperty ("value", 0.0, nullptr);
+            return;
+        }
+    }
+}
+
+bool PluginProcessor::hasExtraChild (juce::AudioProcessorValueTreeState& state)
+{
+    const auto copy = state.copyState();
+    for (const auto& child : copy)
+        if (child.getType() == Q58Ids::extraType)
+            return true;
+    return false;
+}
+
+void PluginProcessor::setExtraProperty (juce::var value, juce::String key, juce::String childType)
+{
+    auto& state = valueTreeState.state;
+    bool found = false;
+    for (auto child : state)
+    {
+        if (child.getType().toString().equalsIgnoreCase (childType)
+            && child.getProperty ("id").toString().equalsIgnoreCase (key))
+        {
+            child.setProperty ("value", value, &undoManager);
+            found = true;
+        }
+    }
+    if (found)
+        return;
+
+    juce::ValueTree entry { juce::Identifier (childType) };
+    entry.setProperty ("id", key, &undoManager);
+    entry.setProperty ("value", value, &undoManager);
+    state.appendChild (entry, &undoManager);
+}
+
+juce::var PluginProcessor::getExtraProperty (juce::String key, juce::String childType)
+{
+    const auto& state = valueTreeState.state;
+    const juce::Identifier type (childType);
+    if (! state.getChildWithName (type).isValid())
+        return "-1";
+
+    for (auto child : state)
+    {
+        if (child.getProperty ("id").toString().equalsIgnoreCase (key)
+            && child.getType().toString().equalsIgnoreCase (childType))
+            return child.getPropertyAsValue ("value", &undoManager).getValue();
+    }
+    return "-1";
 }
 
 void PluginProcessor::timerCallback (int timerID)

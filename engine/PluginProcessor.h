@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AbSlotManager.h"
 #include "engine/AudioThreadRequests.h"
 #include "engine/MatchGains.h"
 
@@ -48,6 +49,12 @@ public:
 
     //==============================================================================================
     juce::String getLayoutName() const;
+
+    // EXTRA entries of the state tree (message thread only).
+    void setExtraProperty (juce::var value, juce::String key, juce::String childType);
+    juce::var getExtraProperty (juce::String key, juce::String childType);
+    static bool hasExtraChild (juce::AudioProcessorValueTreeState& state);
+    static void forceMatchOff (juce::ValueTree tree);
 
     // -140 for no value (amplitudes at or below 1e-12, NaN included), else 20·log10, floored at -150.
     static float linearToDecibels (double amplitude) noexcept;
@@ -111,6 +118,7 @@ public:
     juce::StringArray parameterIds;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState valueTreeState;
+    AbSlotManager abSlotManager;
     int hostDisplayUpdatePending = 0;
 
 private:

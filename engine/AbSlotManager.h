@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The two A/B comparison snapshots of the whole state tree, EXTRA entries included.
+class AbSlotManager
+{
+public:
+    explicit AbSlotManager (juce::AudioProcessorValueTreeState& state);
+    ~AbSlotManager();
+
+    void storeToActiveSlot();
+    void loadSlot (const juce::ValueTree& slot);
+    void copyToInactiveSlot();
+    void switchToA();
+    void switchToB();
+    bool isSlotAActive() const noexcept { return currentSlotIsA; }
+    bool slotsDiffer() const;
+
+    // The ABSlots tree a state blob carries, and its restore.
+    juce::ValueTree saveState() const;
+    void restoreState (const juce::ValueTree& abSlots);
+
+    static const juce::Identifier abSlotsType;
+    static const juce::Identifier currentSlotIsAProperty;
+
+    juce::ValueTree slotA;
+    juce::ValueTree slotB;
+    bool currentSlotIsA = true;
+
+private:
+    juce::AudioProcessorValueTreeState* valueTreeState;
+
+    JUCE_DECLARE_NON_COPYABLE (AbSlotManager)
+};
