@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/ParameterText.h"
+#include "engine/StoredValues.h"
 
 #include <cmath>
 
@@ -227,7 +228,7 @@ juce::String PluginProcessor::getLayoutName() const
     if (isSixteenWithLfe (set))
         return "9.1.6";
 
-    const int lfeCount = channelPlanLfeCount;
+    const int lfeCount = (int) channelPlan.lfeChannels.size();
     return juce::String (set.size() - lfeCount) + "." + juce::String (lfeCount) + " ("
          + juce::String (set.size()) + "ch)";
 }
@@ -299,6 +300,11 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     valueTreeState.replaceState (tree);
+
+    // A project's fold-down choice applies again whenever its layout needs the fold-down.
+    meterReference51Requested = isStoredSwitchOn (getExtraProperty (Q58Ids::Extra::meterReference51,
+                                                                    Q58Ids::extraType.toString()));
+    measureOnFoldDown.store (meterReference51Requested && layoutNeedsFoldDown.load());
 }
 
 void PluginProcessor::forceMatchOff (juce::ValueTree tree)
@@ -362,7 +368,64 @@ juce::var PluginProcessor::getExtraProperty (juce::String key, juce::String chil
 
 void PluginProcessor::timerCallback (int timerID)
 {
-    juce::ignoreUnused (timerID);
+    if (timerID == 9)
+    {
+        publishGainReductionToHost();
+        // Each tick closes the undo transaction, so JUCE's history limits apply to EXTRA writes
+        // and parameter flushes.
+        undoManager.beginNewTransaction();
+    }
+    else if (timerID == 0)
+    {
+        setExtraProperty (1, Q58Ids::Extra::redDotState, Q58Ids::extraType.toString());
+        presetModifiedPending = 1;
+        stopTimer (0);
+    }
+}
+
+void PluginProcessor::publishGainReductionToHost()
+{
+    float gr = 0.0f;
+    if (! (mirrors.bypass.load() > 0.5f))
+    {
+        const auto sum = sustainedPlusHeldGainReductionDb();
+        gr = sum < 0.0f ? 0.0f : std::min (sum, 35.0f);
+    }
+    gainReductionForHost.store (gr, std::memory_order_relaxed);
+
+    auto* parameter = valueTreeState.getParameter (Q58Ids::gainReduction);
+    if (parameter == nullptr)
+        return;
+
+    float normalised;
+    if (wrapperTypeName.equalsIgnoreCase ("VST3"))
+        normalised = juce::jlimit (0.0f, 1.0f, 1.0f - std::pow (10.0f, -gr / 20.0f));
+    else
+        normalised = juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f, 0.43f).convertTo0to1 (gr / 35.0f);
+
+    parameter->setValue (normalised);
+    parameter->sendValueChangedMessageToListeners (normalised);
+}
+
+float PluginProcessor::sustainedPlusHeldGainReductionDb() const noexcept
+{
+    return 0.0f;
+}
+
+bool PluginProcessor::setMeterReference51 (bool onFoldDown)
+{
+    meterReference51Requested = onFoldDown;
+    const bool honoured = onFoldDown && layoutNeedsFoldDown.load();
+    measureOnFoldDown.store (honoured);
+    setExtraProperty (onFoldDown, Q58Ids::Extra::meterReference51, Q58Ids::extraType.toString());
+    return honoured == onFoldDown;
+}
+
+std::pair<float, float> PluginProcessor::getGainReductionSample() noexcept
+{
+    const float slow = slowGainReductionNeg.load (std::memory_order_relaxed);
+    const float fastPeak = fastGainReductionPeak.exchange (0.0f);
+    return { slow, slow - fastPeak };
 }
 
 //==================================================================================================
@@ -391,15 +454,15 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     preparedBlockSize = std::max (1, maximumExpectedSamplesPerBlock);
 
     const auto inputSet = getBusCount (true) > 0 ? getChannelLayoutOfBus (true, 0) : juce::AudioChannelSet();
-    channelPlanLfeCount = 0;
-    for (auto type : inputSet.getChannelTypes())
-        if (type == juce::AudioChannelSet::LFE || type == juce::AudioChannelSet::LFE2)
-            ++channelPlanLfeCount;
+    channelPlan = makeProcessingChannelPlan (inputSet, getTotalNumInputChannels());
+    channelRoles = buildChannelRoleMap (inputSet);
+    layoutNeedsFoldDown.store (hasChannelsBeyond51 (inputSet));
+    measureOnFoldDown.store (meterReference51Requested && layoutNeedsFoldDown.load());
 
     // Stages of the chain are prepared here in signal order as they are added.
 
     inputLevelCoefficient = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
-    inputLevelEnvelopes.assign ((size_t) std::max (1, inputSet.size()), 0.0);
+    inputLevelEnvelopes.assign ((size_t) std::max (1, channelPlan.numChannels), 0.0);
     inputLevelDb[0].store (-140.0f);
     inputLevelDb[1].store (-140.0f);
 

@@ -3,6 +3,8 @@
 #include "engine/AbSlotManager.h"
 #include "engine/AudioThreadRequests.h"
 #include "engine/MatchGains.h"
+#include "engine/ZAZGainReductionExtension.h"
+#include "engine/dsp/ChannelPlan.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,6 +45,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &gainReductionExtension; }
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback (int timerID) override;
@@ -55,6 +58,19 @@ public:
     juce::var getExtraProperty (juce::String key, juce::String childType);
     static bool hasExtraChild (juce::AudioProcessorValueTreeState& state);
     static void forceMatchOff (juce::ValueTree tree);
+
+    // Asks for loudness and true-peak measurement on the 5.1 fold-down; true when honoured. The
+    // request itself is kept (and stored) so that it applies again once a layout needs it.
+    bool setMeterReference51 (bool onFoldDown);
+    bool isMeasuringOnFoldDown() const noexcept { return measureOnFoldDown.load (std::memory_order_relaxed); }
+    bool doesLayoutNeedFoldDown() const noexcept { return layoutNeedsFoldDown.load (std::memory_order_relaxed); }
+
+    // One sample for the editor's gain-reduction strip: {minus the slow reduction, minus slow and
+    // the fast peak since the previous call}, both in dB.
+    std::pair<float, float> getGainReductionSample() noexcept;
+
+    float getGainReductionForHost() const noexcept { return gainReductionForHost.load (std::memory_order_relaxed); }
+    const ChannelPlan& getChannelPlan() const noexcept { return channelPlan; }
 
     // -140 for no value (amplitudes at or below 1e-12, NaN included), else 20·log10, floored at -150.
     static float linearToDecibels (double amplitude) noexcept;
@@ -105,6 +121,8 @@ private:
                            const juce::String& id, const juce::String& name, std::atomic<float>& mirror,
                            ValueToText valueToText, TextToValue textToValue);
 
+    void publishGainReductionToHost();
+    float sustainedPlusHeldGainReductionDb() const noexcept;
     void processInChunks (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
     void processCore (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
     void carryOutRequests() noexcept;
@@ -122,6 +140,15 @@ public:
     int hostDisplayUpdatePending = 0;
 
 private:
+    ZAZGainReductionExtension gainReductionExtension { gainReductionForHost };
+    std::atomic<float> gainReductionForHost { 0.0f };
+    std::atomic<bool> measureOnFoldDown { false };
+    std::atomic<bool> layoutNeedsFoldDown { false };
+    bool meterReference51Requested = false;
+
+    ChannelPlan channelPlan;
+    ChannelRoleMap channelRoles;
+
     AudioThreadRequests audioThreadRequests;
     MatchGains matchGains;
 
@@ -134,7 +161,8 @@ private:
     std::vector<double> inputLevelEnvelopes;
     double inputLevelCoefficient = 0.0;
     std::atomic<float> inputLevelDb[2] { -140.0f, -140.0f };
-    int channelPlanLfeCount = 0;
+    std::atomic<float> slowGainReductionNeg { 0.0f };
+    std::atomic<float> fastGainReductionPeak { 0.0f };
     std::atomic<bool> matchFailed { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
