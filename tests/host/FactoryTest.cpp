@@ -1,67 +1,8 @@
 // Reads the module's factory directly through the VST3 interfaces, as a host's scanner does.
 
-#include "host/BundleFixture.h"
+#include "host/RawModule.h"
 
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmessage.h>
-
-#include <dlfcn.h>
-
-namespace
-{
-struct ExpectedClass
-{
-    const char* category;
-    juce::uint32 secondWord;
-    const char* subCategories;
-};
-
-std::array<juce::uint8, 16> uidBytes (juce::uint32 w1, juce::uint32 w2, const char* maker, const char* code)
-{
-    // JUCE's classes are made from four 32-bit words; on Linux the TUID holds them big-endian.
-    const juce::uint32 words[] = { w1, w2,
-                                   juce::ByteOrder::bigEndianInt (maker),
-                                   juce::ByteOrder::bigEndianInt (code) };
-    std::array<juce::uint8, 16> bytes {};
-    Steinberg::FUID (words[0], words[1], words[2], words[3]).toTUID (reinterpret_cast<Steinberg::int8*> (bytes.data()));
-    return bytes;
-}
-
-struct LoadedModule
-{
-    void* handle = nullptr;
-    Steinberg::IPluginFactory* factory = nullptr;
-
-    LoadedModule()
-    {
-        const auto binary = BundleFixture::bundle().getChildFile ("Contents/x86_64-linux/Q58 Dravo.so");
-        handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
-        using Entry = bool (*) (void*);
-        using GetFactory = Steinberg::IPluginFactory* (*) ();
-        auto moduleEntry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
-        if (moduleEntry != nullptr && getFactory != nullptr && moduleEntry (handle))
-            factory = getFactory();
-    }
-
-    ~LoadedModule()
-    {
-        if (factory != nullptr)
-            factory->release();
-        if (handle != nullptr)
-        {
-            using Exit = bool (*)();
-            if (auto moduleExit = reinterpret_cast<Exit> (dlsym (handle, "ModuleExit")))
-                moduleExit();
-            dlclose (handle);
-        }
-    }
-};
-} // namespace
+using namespace RawModule;
 
 TEST (Factory, ThreeClassesWithIdentity)
 {
@@ -75,6 +16,12 @@ TEST (Factory, ThreeClassesWithIdentity)
     Steinberg::IPluginFactory2* factory2 = nullptr;
     ASSERT_EQ (module.factory->queryInterface (Steinberg::IPluginFactory2::iid, (void**) &factory2), Steinberg::kResultOk);
 
+    struct ExpectedClass
+    {
+        const char* category;
+        juce::uint32 secondWord;
+        const char* subCategories;
+    };
     const ExpectedClass expected[] = {
         { "Audio Module Class", 0x9182FAEB, "Fx|Dynamics|Surround" },
         { "Component Controller Class", 0x1234ABCD, "Fx|Dynamics|Surround" },
@@ -97,7 +44,7 @@ TEST (Factory, ThreeClassesWithIdentity)
         if (it->subCategories != nullptr)
             EXPECT_STREQ (classInfo.subCategories, it->subCategories);
 
-        const auto wanted = uidBytes (0xABCDEF01, it->secondWord, "Fenq", "Wvmc");
+        const auto wanted = uidBytes (0xABCDEF01, it->secondWord);
         EXPECT_EQ (std::memcmp (classInfo.cid, wanted.data(), 16), 0)
             << "class id " << juce::String::toHexString (classInfo.cid, 16);
     }
@@ -107,30 +54,9 @@ TEST (Factory, ThreeClassesWithIdentity)
 TEST (Factory, ControllerFlagsBypassAndReadOnlyMeter)
 {
     LoadedModule module;
-    ASSERT_NE (module.factory, nullptr);
-
-    // The controller learns its parameters once it is connected to the audio module, as in a host.
-    const auto componentId = uidBytes (0xABCDEF01, 0x9182FAEB, "Fenq", "Wvmc");
-    Steinberg::Vst::IComponent* component = nullptr;
-    ASSERT_EQ (module.factory->createInstance (reinterpret_cast<const char*> (componentId.data()),
-                                               Steinberg::Vst::IComponent::iid, (void**) &component),
-               Steinberg::kResultOk);
-    ASSERT_EQ (component->initialize (nullptr), Steinberg::kResultOk);
-
-    const auto controllerId = uidBytes (0xABCDEF01, 0x1234ABCD, "Fenq", "Wvmc");
-    Steinberg::Vst::IEditController* controller = nullptr;
-    ASSERT_EQ (module.factory->createInstance (reinterpret_cast<const char*> (controllerId.data()),
-                                               Steinberg::Vst::IEditController::iid, (void**) &controller),
-               Steinberg::kResultOk);
-    ASSERT_NE (controller, nullptr);
-    ASSERT_EQ (controller->initialize (nullptr), Steinberg::kResultOk);
-
-    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
-    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
-    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IConnectionPoint::iid, (void**) &componentPoint), Steinberg::kResultOk);
-    ASSERT_EQ (controller->queryInterface (Steinberg::Vst::IConnectionPoint::iid, (void**) &controllerPoint), Steinberg::kResultOk);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
+    ConnectedPair pair (module);
+    ASSERT_TRUE (pair.isValid());
+    auto* controller = pair.controller;
 
     ASSERT_EQ (controller->getParameterCount(), 10);
     int bypassCount = 0, readOnlyCount = 0;
@@ -138,13 +64,7 @@ TEST (Factory, ControllerFlagsBypassAndReadOnlyMeter)
     {
         Steinberg::Vst::ParameterInfo p {};
         ASSERT_EQ (controller->getParameterInfo (i, p), Steinberg::kResultOk);
-        juce::String name;
-        for (auto c : p.title)
-        {
-            if (c == 0)
-                break;
-            name += (juce::juce_wchar) c;
-        }
+        const auto name = titleOf (p);
         if ((p.flags & Steinberg::Vst::ParameterInfo::kIsBypass) != 0)
         {
             ++bypassCount;
@@ -159,13 +79,4 @@ TEST (Factory, ControllerFlagsBypassAndReadOnlyMeter)
     }
     EXPECT_EQ (bypassCount, 1);
     EXPECT_EQ (readOnlyCount, 1);
-
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    controller->terminate();
-    controller->release();
-    component->terminate();
-    component->release();
 }
