@@ -2,6 +2,7 @@
 
 #include "engine/AudioThreadRequests.h"
 #include "engine/MatchGains.h"
+#include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,6 +69,7 @@ public:
     static constexpr int latencySamples = 3; // the eight-times oversampler's delay at the host rate
 
     //==============================================================================================
+    PresetLibrary presetLibrary;
     int presetModifiedPending = 0;
     juce::String wrapperTypeName;
     juce::String operatingSystemName;
