@@ -71,6 +71,14 @@ PluginProcessor::PluginProcessor()
     wrapperTypeName = juce::AudioProcessor::getWrapperTypeDescription (wrapperType);
     operatingSystemName = juce::SystemStats::getOperatingSystemName();
 
+    // Under AAX the editor's constructor takes this step, and only for a state without EXTRA entries.
+    if (! wrapperTypeName.equalsIgnoreCase ("AAX"))
+    {
+        presetLibrary.setValueTreeState (&valueTreeState);
+        presetLibrary.setUndoManager (&undoManager);
+        presetLibrary.loadDefaultPreset (*this);
+    }
+
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
 }
 

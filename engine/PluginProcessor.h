@@ -5,6 +5,7 @@
 #include "engine/MatchGains.h"
 #include "engine/ZAZGainReductionExtension.h"
 #include "engine/dsp/ChannelPlan.h"
+#include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,6 +92,7 @@ public:
     static constexpr int latencySamples = 3; // the eight-times oversampler's delay at the host rate
 
     //==============================================================================================
+    PresetLibrary presetLibrary;
     int presetModifiedPending = 0;
     juce::String wrapperTypeName;
     juce::String operatingSystemName;

@@ -62,7 +62,7 @@ TEST (State, BlobFormat)
         extras += xml->getChildElement (i)->hasTagName ("EXTRA") ? 1 : 0;
     }
     EXPECT_EQ (params, 10);
-    EXPECT_EQ (extras, 1);
+    EXPECT_EQ (extras, 3); // the Default preset's name and size; the width was updated in place
 
     const auto* slots = xml->getChildElement (n - 1);
     ASSERT_TRUE (slots->hasTagName ("ABSlots"));
@@ -178,7 +178,8 @@ TEST (State, NonFiniteStoredValuesFallBackToDefaults)
 
 TEST (State, ExtraAccessors)
 {
-    auto processor = makeProcessor();
+    // Under AAX no Default preset is loaded at construction, so the state starts without EXTRA entries.
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_AAX);
     EXPECT_EQ (processor->getExtraProperty (Q58Ids::Extra::windowWidth, "EXTRA"), juce::var ("-1"));
     EXPECT_FALSE (PluginProcessor::hasExtraChild (processor->valueTreeState));
 

@@ -1,0 +1,44 @@
+#include "presets/PresetFileWriter.h"
+
+bool PresetFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    return write (target, bytes.getData(), bytes.getSize());
+}
+
+bool PresetFileWriter::write (const juce::File& target, const void* data, size_t numBytes)
+{
+    // An empty preset is never a valid one, and writing it would only destroy the old content.
+    if (target == juce::File() || data == nullptr || numBytes == 0)
+        return false;
+    if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
+        return false;
+
+    // Not the preset extension, so that no listing of preset files ever shows a half-written one.
+    const auto temporaryPath = target.getParentDirectory().getNonexistentChildFile (
+        "." + target.getFileName() + "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+        ".tmp", false);
+    const juce::TemporaryFile temporary (target, temporaryPath); // deletes what is left of it
+
+    if (! writeCompletely (temporary.getFile(), data, numBytes))
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool PresetFileWriter::writeCompletely (const juce::File& file, const void* data, size_t numBytes)
+{
+    {
+        juce::FileOutputStream out (file);
+        if (out.failedToOpen() || out.getPosition() != 0)
+            return false;
+
+        const bool written = out.write (data, numBytes);
+        out.flush(); // also syncs, so a failure to reach the disk shows in the status
+
+        if (! written || out.getStatus().failed())
+            return false;
+    }
+
+    // A short write of the buffered bytes sets no error status; only the size on disk tells.
+    return file.getSize() == (juce::int64) numBytes;
+}
