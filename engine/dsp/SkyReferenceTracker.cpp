@@ -138,11 +138,11 @@ void SkyReferenceTracker::process (const juce::AudioBuffer<double>& buffer, int 
 
 float SkyReferenceTracker::getWeightedLoudness() const noexcept
 {
-    return static_cast<float> (weightedPower > silencePower ? 10.0 * std::log10 (weightedPower) - 0.691
-                                                            : -140.0 - 0.691);
+    return static_cast<float> (weightedPower <= silencePower ? -140.0 - 0.691
+                                                             : 10.0 * std::log10 (weightedPower) - 0.691);
 }
 
 float SkyReferenceTracker::getUnweightedLevel() const noexcept
 {
-    return static_cast<float> (plainPower50 > silencePower ? 10.0 * std::log10 (plainPower50) : -140.0);
+    return static_cast<float> (plainPower50 <= silencePower ? -140.0 : 10.0 * std::log10 (plainPower50));
 }
