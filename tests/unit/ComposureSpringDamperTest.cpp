@@ -113,7 +113,7 @@ TEST (ComposureSpringDamper, SmallStepSettlesAtTheSpringBalance)
             EXPECT_NEAR (overshoot, modelOvershoot, 0.005) << "c " << c << " fast " << fast;
 
             // Settling into ±2 % of the balance: the last time the response leaves the band lies
-            // below the model's envelope bound (2.10 s / 2.93 s / 7.33 s at Composure 0 / 50 / 100).
+            // below the model's envelope bound (2.10 s / 2.87 s / 7.33 s at Composure 0 / 50 / 100).
             int settleMs = 0;
             for (int i = (int) r.positions.size() - 1; i >= 0; --i)
             {
