@@ -225,7 +225,6 @@ TEST (MeteringEngineMeters, CorrelationOfKnownPairs)
     {
         const auto a = pinkNoise (fs, 2.0, -10.0, 1);
         const auto b = pinkNoise (fs, 2.0, -10.0, 2);
-        const auto inverted = scaled (a, 0.0);
         std::vector<double> minusA (a.size());
         for (size_t i = 0; i < a.size(); ++i)
             minusA[i] = -a[i];
@@ -252,52 +251,66 @@ TEST (MeteringEngineMeters, CorrelationOfKnownPairs)
         EXPECT_NEAR (correlationOf ({ a, b }), directCorrelation (a, b, a.size(), (size_t) fs), 1e-5);
         EXPECT_FLOAT_EQ (correlationOf ({ a }), 1.0f);
         EXPECT_FLOAT_EQ (correlationOf ({ a, silence (fs, 2.0) }), 1.0f);
-        juce::ignoreUnused (inverted);
     }
 }
 
 // Long loud material must leave nothing behind: once the window holds only silence the readout
 // is the silence value, and at every point it equals the correlation of the window afresh.
+// (With running sums that subtract what leaves the window, this programme reads -1.0 in two of
+// its silences.)
 TEST (MeteringEngineMeters, CorrelationDoesNotDriftAfterLoudMaterial)
 {
     const double fs = 44100.0;
     const int block = 441;
     const size_t window = (size_t) fs;
 
-    std::mt19937 rng (11);
+    std::mt19937 rng (7);
     std::normal_distribution<double> gauss;
     std::vector<double> x, y;
-    const auto add = [&] (double seconds, double dc, double amplitude, double mix)
+    std::vector<size_t> silenceEnds;
+    for (int cycle = 0; cycle < 8; ++cycle)
     {
-        for (int i = 0; i < (int) (seconds * fs); ++i)
+        const double dc = 0.2 + 0.1 * cycle, amplitude = 0.9 - dc;
+        for (int i = 0; i < 20 * (int) fs; ++i)
         {
             const double common = gauss (rng);
             x.push_back (dc + amplitude * common);
-            y.push_back (-dc + amplitude * (mix * common + (1.0 - mix) * gauss (rng)));
+            y.push_back (-dc + amplitude * (0.4 * common + 0.6 * gauss (rng)));
         }
-    };
-    add (120.0, 0.7, 0.3, 0.4);   // two minutes, loud, offset
-    add (3.0, 0.0, 1e-4, 0.0);    // faint independent noise
-    add (2.5, 0.0, 0.0, 0.0);     // digital silence
+        for (int i = 0; i < (int) (1.5 * fs); ++i)
+        {
+            x.push_back (0.0);
+            y.push_back (0.0);
+        }
+        silenceEnds.push_back (x.size());
+    }
+    for (int i = 0; i < 3 * (int) fs; ++i)
+    {
+        x.push_back (1e-4 * gauss (rng));
+        y.push_back (1e-4 * gauss (rng));
+    }
 
     MeteringEngine engine;
     engine.prepare (fs, makeChannelPlanForCount (2), block);
     double worst = 0.0;
-    for (size_t pos = 0; pos < x.size(); pos += (size_t) block)
+    int silentReadings = 0;
+    juce::AudioBuffer<double> b (2, block);
+    for (size_t pos = 0; pos + (size_t) block <= x.size(); pos += (size_t) block)
     {
-        juce::AudioBuffer<double> b (2, block);
-        for (int i = 0; i < block; ++i)
-        {
-            b.setSample (0, i, x[pos + (size_t) i]);
-            b.setSample (1, i, y[pos + (size_t) i]);
-        }
+        b.copyFrom (0, 0, x.data() + pos, block);
+        b.copyFrom (1, 0, y.data() + pos, block);
         engine.measureCorrelation (b, block);
         const size_t end = pos + (size_t) block;
-        if (end % (size_t) (fs / 4) == 0 || end + window * 2 > x.size())
+        if (end % (size_t) (fs / 4) == 0)
             worst = std::max (worst, std::abs (engine.correlation.load() - directCorrelation (x, y, end, window)));
+        if (std::find (silenceEnds.begin(), silenceEnds.end(), end) != silenceEnds.end())
+        {
+            EXPECT_EQ (engine.correlation.load(), 1.0f) << "silence ending at " << end;
+            ++silentReadings;
+        }
     }
+    EXPECT_EQ (silentReadings, 8);
     EXPECT_LT (worst, 1e-4);
-    EXPECT_EQ (engine.correlation.load(), 1.0f);
 }
 
 // A reset from another thread is kept or overtaken by a real new maximum, never replaced by a
