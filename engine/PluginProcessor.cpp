@@ -193,16 +193,12 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
 
     if (newValue > 0.5f)
     {
-        // No loudness measurement feeds the difference yet, so switching on cannot succeed.
-        const auto loudnessDifference = std::numeric_limits<float>::quiet_NaN();
-        matchGains = MatchGains::fromLoudnessDifference (loudnessDifference);
-        mirrors.matchActive.exchange (matchGains.valid ? 1.0f : 0.0f);
-        if (! matchGains.valid)
-            matchFailed.store (true);
+        const bool valid = meteringEngine.updateMatchGains(); // raises matchFailed when not valid
+        mirrors.matchActive.exchange (valid ? 1.0f : 0.0f);
     }
     else
     {
-        matchGains = {};
+        meteringEngine.clearMatchGains();
         mirrors.matchActive.exchange (0.0f);
     }
 }
@@ -417,7 +413,8 @@ void PluginProcessor::publishGainReductionToHost()
 
 float PluginProcessor::sustainedPlusHeldGainReductionDb() const noexcept
 {
-    return 0.0f;
+    return meteringEngine.grSlowDb.load (std::memory_order_relaxed)
+         + meteringEngine.grFastHeldDb.load (std::memory_order_relaxed);
 }
 
 bool PluginProcessor::setMeterReference51 (bool onFoldDown)
@@ -460,6 +457,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     currentSampleRate = sampleRate;
     preparedBlockSize = std::max (1, maximumExpectedSamplesPerBlock);
+    const int samplesPerBlock = preparedBlockSize;
 
     const auto inputSet = getBusCount (true) > 0 ? getChannelLayoutOfBus (true, 0) : juce::AudioChannelSet();
     channelPlan = makeProcessingChannelPlan (inputSet, getTotalNumInputChannels());
@@ -467,25 +465,68 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     layoutNeedsFoldDown.store (hasChannelsBeyond51 (inputSet));
     measureOnFoldDown.store (meterReference51Requested && layoutNeedsFoldDown.load());
 
-    // Stages of the chain are prepared here in signal order as they are added.
+    oversampler.prepare (sampleRate, samplesPerBlock, getTotalNumInputChannels());
+    grip.prepare (8.0 * sampleRate, channelPlan);
+    composure.prepare (sampleRate, 1000.0);
+    ceilingClipper.updateKnee();
+    slopeDetector.prepare (8.0 * sampleRate);
+    skyReference.prepare (sampleRate, channelPlan);
+    energyDrift.reset();
+    meteringEngine.prepare (sampleRate, channelPlan, samplesPerBlock, isMatchActive());
+    if (isMatchActive())
+        mirrors.matchActive.exchange (0.0f); // the gains were cleared; the panel switches Match off
+
+    if (foldDownInput.getNumChannels() != 6 || foldDownInput.getNumSamples() != samplesPerBlock)
+    {
+        foldDownInput.setSize (6, samplesPerBlock);
+        foldDownOutput.setSize (6, samplesPerBlock);
+    }
+    sidechain.assign ((size_t) samplesPerBlock * 8, 0.0);
 
     inputLevelCoefficient = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
     inputLevelEnvelopes.assign ((size_t) std::max (1, channelPlan.numChannels), 0.0);
     inputLevelDb[0].store (-140.0f);
     inputLevelDb[1].store (-140.0f);
 
-    if (getLatencySamples() != latencySamples)
-        setLatencySamples (latencySamples);
+    energyDrift.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.energy.load() / 100.0f));
+
+    period8 = 8 * composure.getPeriod();
+    controlCounter = 0;
+    previousSlowGr = currentSlowGr = 0.0f;
+    slowGainReductionNeg.store (0.0f);
+    fastGainReductionPeak.store (0.0f);
+
+    if (getLatencySamples() != oversampler.getLatencySamples())
+        setLatencySamples (oversampler.getLatencySamples());
 
     const int bufferChannels = std::max ({ 1, getTotalNumInputChannels(), getTotalNumOutputChannels() });
-    internalDoubleBuffer.setSize (bufferChannels, preparedBlockSize, false, false, true);
+    internalDoubleBuffer.setSize (bufferChannels, samplesPerBlock, false, false, true);
+
+    gripHoldLength = (int) std::round (0.08 * sampleRate);
+    gripHoldCounter = 0;
+    gripRecentlyActive.store (false);
 
     startTimer (9, 50);
 }
 
 void PluginProcessor::releaseResources()
 {
-    std::fill (inputLevelEnvelopes.begin(), inputLevelEnvelopes.end(), 0.0);
+    oversampler.reset();
+    grip.reset();
+    composure.reset();
+    slopeDetector.reset();
+    skyReference.reset();
+    energyDrift.reset();
+    meteringEngine.reset (isMatchActive());
+    controlCounter = 0;
+    previousSlowGr = currentSlowGr = 0.0f;
+    slowGainReductionNeg.store (0.0f);
+    fastGainReductionPeak.store (0.0f);
+}
+
+void PluginProcessor::setSkyTau (float seconds)
+{
+    skyReference.setTau (seconds);
 }
 
 //==================================================================================================
@@ -565,7 +606,8 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
     if (n == 0)
         return;
 
-    carryOutRequests();
+    // Resets asked for by other threads happen here, so the audio thread never waits for them.
+    meteringEngine.carryOutRequests();
 
     // A single NaN or Inf would latch every recursive stage downstream.
     if (! buffer.hasBeenCleared())
@@ -579,48 +621,171 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
         }
     }
 
-    // Activity gate.
+    // Activity gate: the first active block after inactivity clears the time-integrated readouts.
     const bool active = isBlockActive (buffer, n);
-    // A block that starts activity clears the time-integrated meters here.
+    if (active && ! wasActive)
+        meteringEngine.resetAllOnAudioThread (false);
+    meteringEngine.active = active;
     wasActive = active;
 
     const bool matchOn = mirrors.matchActive.load() > 0.5f;
+    const bool foldDown = measureOnFoldDown.load (std::memory_order_relaxed) && layoutNeedsFoldDown.load (std::memory_order_relaxed);
+    meteringEngine.setFoldDownActive (foldDown ? 1 : 0);
 
     // Input measurement reads the signal before Gain.
+    if (foldDown)
+    {
+        foldDownTo51 (buffer, foldDownInput, channelRoles, n);
+        meteringEngine.processInput (foldDownInput, n);
+    }
+    else
+    {
+        meteringEngine.processInput (buffer, n);
+    }
+    meteringEngine.measureStereoPeaks (buffer, n);
 
     if (mirrors.bypass.load() > 0.5f)
     {
         updateInputLevels (buffer, n, nIn);
         if (matchOn)
-            applyGain (buffer, nIn, n, decibelsToGain (matchGains.bypassGainDb));
+            applyGain (buffer, nIn, n, decibelsToGain (meteringEngine.matchBypassGainDb.load (std::memory_order_relaxed)));
         return;
     }
 
     const float ceilingDb = mirrors.ceiling.load();
-    juce::ignoreUnused (ceilingDb);
 
     if (! buffer.hasBeenCleared())
         applyGain (buffer, nIn, n, decibelsToGain (mirrors.gain.load()));
 
     updateInputLevels (buffer, n, nIn);
 
-    // Sky reference at the host rate, then eight-times oversampling, the gain control loop
-    // (Grip, Composure, Energy, Foresight), the ceiling clipper, the true-peak prediction and
-    // downsampling; then the output sample peaks, measured before Trim.
+    // Sky reference at the host rate, on the slope the previous block left.
+    const float skyForesight = juce::jlimit (0.0f, 1.0f, mirrors.foresight.load() / 100.0f);
+    skyReference.adaptTau ((float) slopeDetector.getSlopeLong(), skyForesight);
+    skyReference.process (buffer, n);
+    skyLw = skyReference.getWeightedLoudness();
+    skyLp = skyReference.getUnweightedLevel();
 
+    const int n8 = oversampler.processUp (buffer, n);
+    auto& buffer8x = oversampler.getBuffer8x();
+
+    runGainControlLoop (n8, ceilingDb, juce::jlimit (0.0f, 1.0f, mirrors.foresight.load() / 100.0f));
+
+    ceilingClipper.setThreshold (ceilingDb);
+    ceilingClipper.process (buffer8x, n8);
+
+    meteringEngine.measurePredictedTruePeak (buffer8x, n8);
+
+    oversampler.processDown (buffer, n);
+
+    meteringEngine.measureOutputPeaks (buffer, n);
+
+    const float trimDb = mirrors.trim.load();
+    meteringEngine.trimDb.store (trimDb, std::memory_order_relaxed);
+    meteringEngine.ceilingDb.store (ceilingDb, std::memory_order_relaxed);
     if (! buffer.hasBeenCleared())
-        applyGain (buffer, nIn, n, decibelsToGain (mirrors.trim.load()));
+        applyGain (buffer, nIn, n, decibelsToGain (trimDb));
 
-    // Post-Trim peak, output loudness, correlation.
+    meteringEngine.measurePostTrimPeak (buffer, n);
 
+    if (foldDown)
+    {
+        foldDownTo51 (buffer, foldDownOutput, channelRoles, n);
+        meteringEngine.processOutput (foldDownOutput, n);
+    }
+    else
+    {
+        meteringEngine.processOutput (buffer, n);
+    }
+
+    meteringEngine.measureCorrelation (buffer, n);
+
+    // Every output meter has read the signal before the Match gain.
     if (matchOn)
-        applyGain (buffer, nIn, n, decibelsToGain (matchGains.processedGainDb));
+        applyGain (buffer, nIn, n, decibelsToGain (meteringEngine.matchProcessedGainDb.load (std::memory_order_relaxed)));
 }
 
-void PluginProcessor::carryOutRequests() noexcept
+void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresight) noexcept
 {
-    const auto requests = audioThreadRequests.takeAll();
-    juce::ignoreUnused (requests);
+    auto& buffer8x = oversampler.getBuffer8x();
+    const int bufferChannels = buffer8x.getNumChannels();
+
+    // Sidechain: the largest magnitude over the linked channels, before Grip.
+    if ((int) sidechain.size() < n8)
+        sidechain.resize ((size_t) n8, 0.0); // only when a host breaks the prepared size
+    double* side = sidechain.data();
+    std::fill (side, side + n8, 0.0);
+    for (int ch : channelPlan.linkedChannels)
+    {
+        if (ch >= bufferChannels)
+            continue;
+        const double* x = buffer8x.getReadPointer (ch);
+        for (int i = 0; i < n8; ++i)
+            side[i] = std::max (side[i], std::abs (x[i]));
+    }
+
+    grip.setParameters (mirrors.grip.load() / 100.0f, ceilingDb);
+    grip.process (buffer8x, n8);
+    const float fastGr = grip.getMaxGainReductionDb();
+
+    composure.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.composure.load() / 100.0f));
+    energyDrift.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.energy.load() / 100.0f));
+
+    const double dt = period8 / (8.0 * currentSampleRate);
+    const bool gateOpen = skyLp >= -60.0f;
+
+    // Linked channels that exist in the 8x buffer receive the slow gain.
+    std::array<double*, 16> linked {};
+    int numLinked = 0;
+    for (int ch : channelPlan.linkedChannels)
+        if (ch < bufferChannels && numLinked < (int) linked.size())
+            linked[(size_t) numLinked++] = buffer8x.getWritePointer (ch);
+
+    for (int i = 0; i < n8; ++i)
+    {
+        slopeDetector.process (side[i]);
+
+        if (controlCounter >= period8)
+        {
+            controlCounter = 0;
+            float target = 0.0f;
+            if (gateOpen)
+            {
+                const float base = std::max (0.0f, skyLw + 16.0f - ceilingDb);
+                float anticipation = foresight <= 0.0f ? 0.0f : slopeDetector.getAnticipationDb (foresight);
+                anticipation = std::min (anticipation, 2.0f);
+                target = std::max (0.0f, (float) energyDrift.process (base, dt) + anticipation);
+            }
+            previousSlowGr = currentSlowGr;
+            currentSlowGr = composure.process (fastGr, target);
+        }
+
+        const float slowGr = ((float) controlCounter / (float) period8) * (currentSlowGr - previousSlowGr) + previousSlowGr;
+        if (slowGr > 0.001f)
+        {
+            const double g = (double) decibelsToGain (-slowGr);
+            for (int c = 0; c < numLinked; ++c)
+                linked[(size_t) c][i] *= g;
+        }
+        ++controlCounter;
+    }
+
+    slowGainReductionNeg.store (-currentSlowGr, std::memory_order_relaxed);
+    float peak = fastGainReductionPeak.load (std::memory_order_relaxed);
+    while (fastGr > peak && ! fastGainReductionPeak.compare_exchange_weak (peak, fastGr, std::memory_order_relaxed))
+    {
+    }
+
+    if (meteringEngine.active)
+        meteringEngine.updateGainReductionHold (currentSlowGr, fastGr, n8 / 8);
+
+    if (fastGr > 1.5f)
+        gripHoldCounter = gripHoldLength;
+    else
+        gripHoldCounter = std::max (0, gripHoldCounter - n8 / 8);
+    gripRecentlyActive.store (gripHoldCounter > 0, std::memory_order_relaxed);
+
+    grip.clearMaxGainReduction();
 }
 
 bool PluginProcessor::isBlockActive (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept

@@ -4,7 +4,15 @@
 #include "engine/AudioThreadRequests.h"
 #include "engine/MatchGains.h"
 #include "engine/ZAZGainReductionExtension.h"
+#include "engine/dsp/CeilingSoftClipper.h"
 #include "engine/dsp/ChannelPlan.h"
+#include "engine/dsp/ComposureSpringDamper.h"
+#include "engine/dsp/EnergyDrift.h"
+#include "engine/dsp/GripCompressor.h"
+#include "engine/dsp/Oversampler8x.h"
+#include "engine/dsp/SkyReferenceTracker.h"
+#include "engine/dsp/SlopeDetector.h"
+#include "engine/measurement/MeteringEngine.h"
 #include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -79,15 +87,18 @@ public:
     // 10^(dB × 0.05) in single precision; 0 at or below -100 dB.
     static float decibelsToGain (float decibels) noexcept;
 
-    // Requests from other threads, carried out by the audio thread at the start of its next block.
-    AudioThreadRequests& getAudioThreadRequests() noexcept { return audioThreadRequests; }
+    // Sets the sky reference's time constant (seconds, clamped to 0.3 … 3); the next blocks glide from it.
+    void setSkyTau (float seconds);
 
     // Readouts for the editor and the tests (written by the audio thread).
     float getInputLevelDb (int index) const noexcept { return inputLevelDb[index & 1].load (std::memory_order_relaxed); }
     double getHostTempoBpm() const noexcept { return hostTempoBpm.load (std::memory_order_relaxed); }
     bool wasLastBlockActive() const noexcept { return wasActive; }
-    const MatchGains& getMatchGains() const noexcept { return matchGains; }
-    bool isMatchFailed() const noexcept { return matchFailed.load(); }
+    bool isMatchActive() const noexcept { return mirrors.matchActive.load() > 0.5f; }
+    float getSlowGainReductionNeg() const noexcept { return slowGainReductionNeg.load (std::memory_order_relaxed); }
+    bool isGripRecentlyActive() const noexcept { return gripRecentlyActive.load (std::memory_order_relaxed); }
+    float getSkyWeightedLoudness() const noexcept { return skyLw; }
+    float getSkyPlainLevel() const noexcept { return skyLp; }
 
     static constexpr int latencySamples = 3; // the eight-times oversampler's delay at the host rate
 
@@ -127,7 +138,7 @@ private:
     float sustainedPlusHeldGainReductionDb() const noexcept;
     void processInChunks (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
     void processCore (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
-    void carryOutRequests() noexcept;
+    void runGainControlLoop (int numSamples8x, float ceilingDb, float foresight) noexcept;
     bool isBlockActive (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
     void updateInputLevels (const juce::AudioBuffer<double>& buffer, int numSamples, int numChannels) noexcept;
     static void applyGain (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples, float gain) noexcept;
@@ -151,8 +162,17 @@ private:
     ChannelPlan channelPlan;
     ChannelRoleMap channelRoles;
 
-    AudioThreadRequests audioThreadRequests;
-    MatchGains matchGains;
+public:
+    MeteringEngine meteringEngine;
+
+private:
+    Oversampler8x oversampler;
+    GripCompressor grip;
+    ComposureSpringDamper composure;
+    CeilingSoftClipper ceilingClipper;
+    SlopeDetector slopeDetector;
+    SkyReferenceTracker skyReference;
+    EnergyDrift energyDrift;
 
     juce::AudioBuffer<double> internalDoubleBuffer;
     int preparedBlockSize = 0;
@@ -163,9 +183,18 @@ private:
     std::vector<double> inputLevelEnvelopes;
     double inputLevelCoefficient = 0.0;
     std::atomic<float> inputLevelDb[2] { -140.0f, -140.0f };
+    juce::AudioBuffer<double> foldDownInput, foldDownOutput;
+    float skyLw = -140.691f, skyLp = -140.0f;
+
+    // Gain control loop.
+    std::vector<double> sidechain;
+    int period8 = 8;
+    int controlCounter = 0;
+    float previousSlowGr = 0.0f, currentSlowGr = 0.0f;
     std::atomic<float> slowGainReductionNeg { 0.0f };
     std::atomic<float> fastGainReductionPeak { 0.0f };
-    std::atomic<bool> matchFailed { false };
+    int gripHoldLength = 1, gripHoldCounter = 0;
+    std::atomic<bool> gripRecentlyActive { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

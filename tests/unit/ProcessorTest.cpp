@@ -352,10 +352,10 @@ TEST (Processor, MatchWithoutLoudnessFailsAndStaysInactive)
     auto processor = makeProcessor();
     processor->prepareToPlay (48000.0, 64);
     setParameter (*processor, Q58Ids::match, 1.0f);
-    EXPECT_FALSE (processor->getMatchGains().valid);
-    EXPECT_EQ (processor->getMatchGains().processedGainDb, 0.0f);
-    EXPECT_EQ (processor->getMatchGains().bypassGainDb, 0.0f);
-    EXPECT_TRUE (processor->isMatchFailed());
+    EXPECT_FALSE (processor->isMatchActive());
+    EXPECT_EQ (processor->meteringEngine.matchProcessedGainDb.load(), 0.0f);
+    EXPECT_EQ (processor->meteringEngine.matchBypassGainDb.load(), 0.0f);
+    EXPECT_TRUE (processor->meteringEngine.matchFailed.load());
 }
 
 TEST (MatchGains, FromLoudnessDifference)

@@ -1,0 +1,145 @@
+#include "engine/dsp/GripCompressor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A peak this far below a knee edge (about 8.7e-9 dB) reads below it whatever the rounding of
+// log10 (a few ulp, under 1e-12 dB at these levels), so the logarithm can be skipped for it.
+constexpr double belowEdgeMargin = 1.0 - 1.0e-9;
+
+// Linear magnitude at or below which a level in dB, floored at -150 dB, is certainly <= edgeDb;
+// -1 (never) when that cannot be shown for this edge.
+double peakSurelyBelow (double edgeDb) noexcept
+{
+    if (! (edgeDb >= -150.0 && edgeDb <= 1000.0))
+        return -1.0;
+    return std::pow (10.0, edgeDb * 0.05) * belowEdgeMargin;
+}
+} // namespace
+
+GripCompressor::GripCompressor()
+{
+    attackCoefficient = std::exp (-1.0 / (sampleRate8x * 0.01 * 0.001));
+    setParameters (0.0f, 0.0f);
+}
+
+void GripCompressor::prepare (double newSampleRate8x, const ChannelPlan& plan)
+{
+    sampleRate8x = newSampleRate8x;
+    numChannels = plan.numChannels;
+
+    numLinkedChannels = std::min ((int) plan.linkedChannels.size(), maxLinkedChannels);
+    for (int k = 0; k < numLinkedChannels; ++k)
+        linkedChannels[(size_t) k] = plan.linkedChannels[(size_t) k];
+
+    attackCoefficient = std::exp (-1.0 / (sampleRate8x * 0.01 * 0.001));
+    reset();
+}
+
+void GripCompressor::reset() noexcept
+{
+    envelopeDb = 0.0;
+    maxGainReductionDb = 0.0f;
+}
+
+void GripCompressor::setParameters (float grip, float ceilingDb) noexcept
+{
+    const double g = grip;
+    thresholdDb = (double) ceilingDb - 6.0 * g;
+    knee = 0.8 - 0.6000000000000001 * g;
+    kneeWidthDb = 6.0 * knee;
+    kneeLowerDb = thresholdDb - kneeWidthDb * 0.5;
+    kneeUpperDb = thresholdDb + kneeWidthDb * 0.5;
+    releaseCoefficient = std::exp (-1.0 / ((50.0 - 45.0 * g) * sampleRate8x * 0.001));
+    belowKneePeak = peakSurelyBelow (kneeLowerDb);
+}
+
+double GripCompressor::computeOvershoot (double levelDb) const noexcept
+{
+    if (levelDb <= kneeLowerDb)
+        return 0.0;
+    if (levelDb >= kneeUpperDb)
+        return levelDb - thresholdDb;
+
+    // Only reached with a knee wider than 0, so the division is safe.
+    const double intoKnee = levelDb - kneeLowerDb;
+    return intoKnee * intoKnee / (kneeWidthDb + kneeWidthDb);
+}
+
+void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept
+{
+    jassert (numSamples <= buffer8x.getNumSamples());
+    const int bufferChannels = buffer8x.getNumChannels();
+    if (numLinkedChannels == 0 || bufferChannels == 0)
+        return;
+
+    std::array<double*, maxLinkedChannels> channels {};
+    int numTaken = 0;
+    for (int k = 0; k < numLinkedChannels; ++k)
+    {
+        const int index = linkedChannels[(size_t) k];
+        if (index >= 0 && index < bufferChannels)
+            channels[(size_t) numTaken++] = buffer8x.getWritePointer (index);
+    }
+    buffer8x.setNotClear();
+
+    double envelope = envelopeDb;
+    double runningMax = (double) maxGainReductionDb;
+    double* const peak = peakScratch.data();
+    double* const gain = gainScratch.data();
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = std::min (chunkSize, numSamples - start);
+
+        std::fill (peak, peak + n, 0.0);
+        for (int c = 0; c < numTaken; ++c)
+        {
+            const double* x = channels[(size_t) c] + start;
+            for (int i = 0; i < n; ++i)
+                peak[i] = std::max (peak[i], std::abs (x[i]));
+        }
+
+        bool anyReduction = false;
+        for (int i = 0; i < n; ++i)
+        {
+            const double p = peak[i];
+            double overshoot = 0.0;
+            if (! (p <= belowKneePeak))
+            {
+                const double levelDb = p > 1.0e-20 ? std::max (20.0 * std::log10 (p), -150.0) : -150.0;
+                overshoot = computeOvershoot (levelDb);
+            }
+
+            const double coefficient = overshoot > envelope ? attackCoefficient : releaseCoefficient;
+            envelope = std::max (0.0, overshoot + (envelope - overshoot) * coefficient);
+
+            if (envelope > 0.001)
+            {
+                gain[i] = juce::Decibels::decibelsToGain (-envelope, -100.0);
+                runningMax = std::max (runningMax, envelope);
+                anyReduction = true;
+            }
+            else
+            {
+                gain[i] = 1.0; // x * 1 is x: untouched samples stay bit-identical
+            }
+        }
+
+        if (anyReduction)
+        {
+            for (int c = 0; c < numTaken; ++c)
+            {
+                double* x = channels[(size_t) c] + start;
+                for (int i = 0; i < n; ++i)
+                    x[i] *= gain[i];
+            }
+        }
+    }
+
+    envelopeDb = envelope;
+    if (runningMax > (double) maxGainReductionDb)
+        maxGainReductionDb = (float) runningMax;
+}
