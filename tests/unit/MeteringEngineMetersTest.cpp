@@ -335,13 +335,20 @@ TEST (MeteringEngineMeters, PeakResetRacesWithMeasurement)
     while (blocks.load() == 0)
         std::this_thread::yield();
     const int started = blocks.load();
-    for (int i = 0; i < 200000 && blocks.load() < started + 20000; ++i)
+    // Bounded by the audio thread's progress, not by a count of resets, so a loaded machine
+    // still sees resets interleaved with at least a thousand blocks.
+    float unexpected = 0.0f;
+    while (blocks.load() < started + 1000)
     {
         engine.resetSamplePeakOut();
         const float v = engine.samplePeakOutLinear.load();
-        ASSERT_TRUE (v == 0.0f || v == 0.5f) << v;
+        if (! (v == 0.0f || v == 0.5f))
+        {
+            unexpected = v;
+            break;
+        }
     }
     stop = true;
     audio.join();
-    EXPECT_GT (blocks.load(), started + 1000);
+    EXPECT_EQ (unexpected, 0.0f) << "a peak read before the reset came back";
 }
