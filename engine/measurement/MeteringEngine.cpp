@@ -34,6 +34,9 @@ void MeteringEngine::prepare (double newSampleRate, const ChannelPlan& plan, int
             f.prepare (sampleRate);
     }
 
+    foldDownOversampler.prepare (sampleRate, std::max (1, blockSize), foldDownChannels);
+    foldDownScratch.setSize (foldDownChannels, std::max (1, blockSize));
+
     blockLength = std::max (1, (int) std::lround (sampleRate * 100.0 / 1000.0));
     squareSums.assign ((size_t) std::max (1, blockSize), 0.0);
 
@@ -66,6 +69,7 @@ void MeteringEngine::reset (bool matchOn)
 {
     output.resetFilters();
     input.resetFilters();
+    foldDownOversampler.reset();
 
     output.clearBlocks();
     input.clearBlocks();
@@ -87,6 +91,7 @@ void MeteringEngine::reset (bool matchOn)
     matchFailed.store (matchOn, std::memory_order_relaxed);
 
     clearAllPeaks();
+    resetFoldDownTruePeak();
     grSlowDb.store (0.0f, std::memory_order_relaxed);
     grFastHeldDb.store (0.0f, std::memory_order_relaxed);
     heldFastGr = 0.0f;
@@ -131,6 +136,8 @@ void MeteringEngine::carryOut (std::uint32_t requestBits) noexcept
         resetTrimPeak();
     if ((requestBits & R::resetGrMax) != 0)
         resetGrMax();
+    if ((requestBits & R::resetTruePeakHold) != 0)
+        resetFoldDownTruePeak();
 }
 
 void MeteringEngine::resetAllOnAudioThread (bool raiseMatchFailed) noexcept
@@ -221,6 +228,10 @@ void MeteringEngine::resetOnLayoutChange() noexcept
 
     clearMatchGains();
     matchFailed.store (true, std::memory_order_relaxed);
+
+    foldDownOversampler.reset();
+    foldDownScratch.clear();
+    resetFoldDownTruePeak();
 }
 
 //==================================================================================================
@@ -636,6 +647,52 @@ void MeteringEngine::measurePredictedTruePeak (const juce::AudioBuffer<double>& 
     truePeakDb.store (decibelsOf (truePeakLinear.load (std::memory_order_relaxed)), std::memory_order_relaxed);
 }
 
+void MeteringEngine::measureFoldDownTruePeak (const juce::AudioBuffer<double>& foldDown, int numSamples) noexcept
+{
+    const int c = std::min (foldDown.getNumChannels(), foldDownChannels);
+    const int stretch = foldDownOversampler.getBlockSize();
+    if (c < 1 || numSamples < 1 || stretch < 1 || foldDownOversampler.getNumChannels() != foldDownChannels)
+        return;
+
+    double peak = 0.0;
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const int n = std::min (stretch, numSamples - start);
+
+        // The oversampler reads six channels; a narrower buffer goes through the scratch, the
+        // missing channels silent.
+        const juce::AudioBuffer<double>* source = &foldDown;
+        juce::AudioBuffer<double> piece;
+        if (c < foldDownChannels)
+        {
+            for (int ch = 0; ch < foldDownChannels; ++ch)
+            {
+                if (ch < c)
+                    foldDownScratch.copyFrom (ch, 0, foldDown, ch, start, n);
+                else
+                    foldDownScratch.clear (ch, 0, n);
+            }
+            source = &foldDownScratch;
+        }
+        else if (start > 0)
+        {
+            piece.setDataToReferTo (const_cast<double* const*> (foldDown.getArrayOfReadPointers()), foldDownChannels,
+                                    start, n);
+            source = &piece;
+        }
+
+        const int n8 = foldDownOversampler.processUp (*source, n);
+        const auto& up = foldDownOversampler.getBuffer8x();
+        for (int ch = 0; ch < c; ++ch)
+            peak = std::max (peak, peakOf (up.getReadPointer (ch), n8));
+    }
+
+    if (peak > 0.0)
+        raiseMaximum (foldDownTruePeakLinear, (float) peak);
+    foldDownTruePeakDb.store (decibelsOf (foldDownTruePeakLinear.load (std::memory_order_relaxed)),
+                              std::memory_order_relaxed);
+}
+
 void MeteringEngine::updateGainReductionHold (float slowGr, float fastGr, int numSamples) noexcept
 {
     if (! active)
@@ -796,6 +853,12 @@ void MeteringEngine::resetTrimPeak() noexcept
 {
     trimPeakLinear.store (0.0f, std::memory_order_relaxed);
     trimPeakDb.store ((float) noLoudness, std::memory_order_relaxed);
+}
+
+void MeteringEngine::resetFoldDownTruePeak() noexcept
+{
+    foldDownTruePeakLinear.store (0.0f, std::memory_order_relaxed);
+    foldDownTruePeakDb.store ((float) noLoudness, std::memory_order_relaxed);
 }
 
 void MeteringEngine::resetInputPeakLeft() noexcept

@@ -2,6 +2,7 @@
 
 #include "engine/AudioThreadRequests.h"
 #include "engine/dsp/ChannelPlan.h"
+#include "engine/dsp/Oversampler8x.h"
 #include "engine/measurement/KWeightingFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -65,6 +66,8 @@ public:
     void measurePostTrimPeak (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
     void measurePredictedTruePeak (const juce::AudioBuffer<double>& buffer8x, int numSamples8x) noexcept;
     void measureCorrelation (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
+    // The 6-channel fold-down after Trim; measures whether or not the block is active.
+    void measureFoldDownTruePeak (const juce::AudioBuffer<double>& foldDown, int numSamples) noexcept;
     void updateGainReductionHold (float slowGr, float fastGr, int numSamples) noexcept;
 
     //==============================================================================================
@@ -78,6 +81,7 @@ public:
     void resetSamplePeakOut() noexcept;
     void resetLfePeak() noexcept;
     void resetTrimPeak() noexcept;
+    void resetFoldDownTruePeak() noexcept;
     void resetInputPeakLeft() noexcept;
     void resetInputPeakRight() noexcept;
     void resetInputPeaks() noexcept;
@@ -130,6 +134,8 @@ public:
     std::atomic<float> truePeakLinear { 0.0f };
     std::atomic<float> truePeakDb { -140.0f };
     std::atomic<bool> clipFlag { false };
+    std::atomic<float> foldDownTruePeakLinear { 0.0f };
+    std::atomic<float> foldDownTruePeakDb { -140.0f };
 
     std::atomic<float> correlation { 1.0f };
     std::atomic<float> grSlowDb { 0.0f };
@@ -237,6 +243,10 @@ private:
     std::vector<double> rangeCopy, rangeAbsoluteGated, rangeRelativeGated;
 
     AudioThreadRequests requests;
+
+    static constexpr int foldDownChannels = 6;
+    Oversampler8x foldDownOversampler;
+    juce::AudioBuffer<double> foldDownScratch; // for a fold-down buffer of fewer than 6 channels
 
     // Gain-reduction hold (audio thread).
     float heldFastGr = 0.0f;

@@ -352,3 +352,93 @@ TEST (MeteringEngineMeters, PeakResetRacesWithMeasurement)
     audio.join();
     EXPECT_EQ (unexpected, 0.0f) << "a peak read before the reset came back";
 }
+
+//==================================================================================================
+namespace
+{
+// A sine at a quarter of the rate, 45 degrees off its peaks: every sample sits at 0.707 of the
+// amplitude, so the true peak is 3.01 dB over the sample peak. The 8x signal shows it within the
+// oversampler's gain at that frequency and the 8x grid's miss of the crest (about 0.1 dB).
+Programme quarterRateSine (double fs, double seconds, double amplitude, int channels, int channel)
+{
+    Programme p ((size_t) channels, silence (fs, seconds));
+    for (size_t i = 0; i < p[0].size(); ++i)
+        p[(size_t) channel][i] = amplitude * std::sin (twoPi * 0.25 * (double) i + twoPi / 8.0);
+    return p;
+}
+} // namespace
+
+TEST (MeteringEngineMeters, PredictedTruePeakOfInterSamplePeaks)
+{
+    for (const auto& [fs, block] : { std::pair { 44100.0, 512 }, { 48000.0, 480 }, { 96000.0, 1024 } })
+    {
+        MeteringEngine engine;
+        engine.prepare (fs, makeChannelPlanForCount (2), block);
+        Oversampler8x oversampler;
+        oversampler.prepare (fs, block, 2);
+
+        const auto p = quarterRateSine (fs, 1.0, 0.5, 2, 1);
+        for (int pos = 0; pos + block <= (int) p[0].size(); pos += block)
+        {
+            if (pos == 10 * block)
+                engine.resetTruePeak(); // past the onset of the filters
+            const auto host = bufferOf (p, pos, block);
+            const int n8 = oversampler.processUp (host, block);
+            engine.measurePredictedTruePeak (oversampler.getBuffer8x(), n8);
+            engine.measureOutputPeaks (host, block);
+        }
+        EXPECT_NEAR (engine.samplePeakOutDb.load(), -9.03f, 0.01f);
+        EXPECT_NEAR (engine.truePeakDb.load() - engine.samplePeakOutDb.load(), 3.01f, 0.15f) << fs;
+        std::printf ("  fs/4 sine at %.0f Hz: sample peak %.3f dB, 8x true peak %.3f dB\n", fs,
+                     engine.samplePeakOutDb.load(), engine.truePeakDb.load());
+    }
+}
+
+TEST (MeteringEngineMeters, FoldDownTruePeak)
+{
+    const double fs = 48000.0;
+    const int block = 256;
+    MeteringEngine engine;
+    engine.prepare (fs, makeChannelPlanForLayout (juce::AudioChannelSet::create7point1point4()), block);
+
+    const auto measure = [&] (const Programme& p, int hostBlock)
+    {
+        for (int pos = 0; pos + hostBlock <= (int) p[0].size(); pos += hostBlock)
+            engine.measureFoldDownTruePeak (bufferOf (p, pos, hostBlock), hostBlock);
+    };
+    // The reading of a steady signal, without the filters' onset and the previous signal's tail.
+    const auto measureSettled = [&] (const Programme& p, int hostBlock)
+    {
+        measure (p, hostBlock);
+        engine.resetFoldDownTruePeak();
+        measure (p, hostBlock);
+    };
+
+    // Measured while inactive too, through all six channels of the fold-down, LFE included.
+    engine.active = false;
+    measureSettled (quarterRateSine (fs, 0.2, 0.5, 6, 4), block);
+    EXPECT_NEAR (engine.foldDownTruePeakDb.load(), -6.02f, 0.15f);
+    EXPECT_EQ (engine.samplePeakOutDb.load(), -140.0f);
+
+    measureSettled (quarterRateSine (fs, 0.2, 0.25, 6, 3), block);
+    EXPECT_NEAR (engine.foldDownTruePeakDb.load(), -12.04f, 0.15f);
+
+    // A host block longer than prepared and a narrower buffer are both measured.
+    measureSettled (quarterRateSine (fs, 0.2, 0.5, 2, 1), 1000);
+    EXPECT_NEAR (engine.foldDownTruePeakDb.load(), -6.02f, 0.15f);
+
+    // The panel's request clears it at the next block; switching the fold-down on clears it.
+    engine.resetAll (true);
+    engine.carryOutRequests();
+    EXPECT_GT (engine.foldDownTruePeakDb.load(), -7.0f) << "reset-all keeps the fold-down true peak";
+    engine.carryOut (AudioThreadRequests::resetTruePeakHold);
+    EXPECT_EQ (engine.foldDownTruePeakDb.load(), -140.0f);
+
+    measure (quarterRateSine (fs, 0.1, 0.5, 6, 0), block);
+    EXPECT_GT (engine.foldDownTruePeakLinear.load(), 0.4f);
+    engine.active = true;
+    engine.setFoldDownActive (1);
+    engine.processOutput (bufferOf (Programme (6, silence (fs, 0.01)), 0, 480), 480);
+    EXPECT_EQ (engine.foldDownTruePeakLinear.load(), 0.0f);
+    EXPECT_EQ (engine.foldDownTruePeakDb.load(), -140.0f);
+}
