@@ -692,6 +692,7 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
     {
         foldDownTo51 (buffer, foldDownOutput, channelRoles, n);
         meteringEngine.processOutput (foldDownOutput, n);
+        meteringEngine.measureFoldDownTruePeak (foldDownOutput, n);
     }
     else
     {
