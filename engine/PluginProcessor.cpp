@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/ParameterText.h"
+#include "engine/SettingsMigration.h"
 #include "engine/StoredValues.h"
 
 #include <cmath>
@@ -65,6 +66,8 @@ PluginProcessor::PluginProcessor()
       valueTreeState (*this, &undoManager, Q58Ids::stateType, createParameterLayout()),
       abSlotManager (valueTreeState)
 {
+    SettingsMigration::migrateOncePerModule();
+
     for (const auto& id : parameterIds)
         valueTreeState.addParameterListener (id, this);
 
