@@ -33,9 +33,9 @@ public:
     MeteringEngine();
 
     //==============================================================================================
-    // Audio stopped (prepareToPlay, releaseResources). matchOn: the Match switch is on, so the
-    // gains this clears leave it without effect; matchFailed is raised for the editor to switch
-    // it off.
+    // Audio stopped (prepareToPlay, releaseResources). Both clear the Match gains; matchOn says
+    // the Match parameter is switched on, which would leave it on without effect, so matchFailed
+    // is raised for the editor to switch it off (and otherwise cleared).
     void prepare (double sampleRate, const ChannelPlan& plan, int blockSize, bool matchOn = false);
     void reset (bool matchOn = false);
 
