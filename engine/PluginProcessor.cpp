@@ -475,9 +475,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     slopeDetector.prepare (8.0 * sampleRate);
     skyReference.prepare (sampleRate, channelPlan);
     energyDrift.reset();
-    meteringEngine.prepare (sampleRate, channelPlan, samplesPerBlock, isMatchActive());
-    if (isMatchActive())
-        mirrors.matchActive.exchange (0.0f); // the gains were cleared; the panel switches Match off
+    // Preparation clears the match gains; with the switch on, matchFailed tells the panel to turn it off.
+    meteringEngine.prepare (sampleRate, channelPlan, samplesPerBlock, isMatchSwitchOn());
+    mirrors.matchActive.exchange (0.0f);
 
     if (foldDownInput.getNumChannels() != 6 || foldDownInput.getNumSamples() != samplesPerBlock)
     {
@@ -520,11 +520,17 @@ void PluginProcessor::releaseResources()
     slopeDetector.reset();
     skyReference.reset();
     energyDrift.reset();
-    meteringEngine.reset (isMatchActive());
+    meteringEngine.reset (isMatchSwitchOn());
     controlCounter = 0;
     previousSlowGr = currentSlowGr = 0.0f;
     slowGainReductionNeg.store (0.0f);
     fastGainReductionPeak.store (0.0f);
+}
+
+bool PluginProcessor::isMatchSwitchOn() const noexcept
+{
+    const auto* value = valueTreeState.getRawParameterValue (Q58Ids::match);
+    return value != nullptr && value->load() > 0.5f;
 }
 
 void PluginProcessor::setSkyTau (float seconds)

@@ -95,6 +95,7 @@ public:
     double getHostTempoBpm() const noexcept { return hostTempoBpm.load (std::memory_order_relaxed); }
     bool wasLastBlockActive() const noexcept { return wasActive; }
     bool isMatchActive() const noexcept { return mirrors.matchActive.load() > 0.5f; }
+    bool isMatchSwitchOn() const noexcept;
     float getSlowGainReductionNeg() const noexcept { return slowGainReductionNeg.load (std::memory_order_relaxed); }
     bool isGripRecentlyActive() const noexcept { return gripRecentlyActive.load (std::memory_order_relaxed); }
     float getSkyWeightedLoudness() const noexcept { return skyLw; }
