@@ -375,7 +375,9 @@ TEST (MatchGains, FromLoudnessDifference)
 TEST (Processor, LongBlocksMatchPreparedSizeBlocksWithoutAllocating)
 {
     using S = juce::AudioChannelSet;
-    for (const auto& set : { S::mono(), S::stereo(), S::create5point1(), S::create7point1point4(), S::create9point1point6() })
+    for (const auto& set : { S::mono(), S::stereo(), S::createLCR(), S::quadraphonic(), S::create5point1(),
+                             S::create7point1(), S::create5point1point2(), S::create5point1point4(),
+                             S::create7point1point2(), S::create7point1point4(), S::create9point1point6() })
     {
         SCOPED_TRACE (set.getDescription().toStdString());
         auto reference = makeProcessor();
