@@ -6,8 +6,9 @@
 
 #include <unistd.h>
 
-// JUCE takes the documents folder from ~/.config/user-dirs.dirs when it names an existing folder
-// (the XDG_DOCUMENTS_DIR variable itself is not read), else ~/Documents.
+// JUCE takes the documents folder from ~/.config/user-dirs.dirs when it names an existing folder,
+// else ~/Documents; the application-data folder is ~/.config. Neither XDG_DOCUMENTS_DIR nor
+// XDG_CONFIG_HOME is read from the environment.
 TEST (PlatformFolders, DocumentsFolderFollowsUserDirsElseFallsBack)
 {
     struct Case
@@ -27,6 +28,7 @@ TEST (PlatformFolders, DocumentsFolderFollowsUserDirsElseFallsBack)
         TemporaryHome home;
         ASSERT_TRUE (home.home.isDirectory());
         home.set ("XDG_DOCUMENTS_DIR", home.home.getChildFile ("FromVariable").getFullPathName());
+        home.set ("XDG_CONFIG_HOME", home.home.getChildFile ("ConfigFromVariable").getFullPathName());
 
         if (c.userDirsLine != nullptr)
             ASSERT_TRUE (home.home.getChildFile (".config").createDirectory()
