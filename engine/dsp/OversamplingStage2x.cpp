@@ -9,8 +9,9 @@
 // lane still adds its products one by one in tap order, starting from zero, so every output is the
 // same double the direct form produces. This file is built with -ffp-contract=off: a fused
 // multiply-add would change the last bit.
-// The vector loops are unrolled so the sums live in registers, and the kernel bodies are inlined
-// into each target's entry point so they are compiled for that target.
+//
+// The vector loops are unrolled so the sums stay in registers, and everything below is inlined
+// into each target's entry point so it is compiled for that target.
 #define Q58_UNROLL_VECTORS _Pragma ("GCC unroll 16")
 #define Q58_ALWAYS_INLINE inline __attribute__ ((always_inline))
 
@@ -21,20 +22,20 @@ typedef double Vec4 __attribute__ ((vector_size (32)));
 
 // By reference: a 32-byte vector passed by value from code built without AVX changes the ABI.
 template <typename Vec>
-inline void loadVec (Vec& v, const double* p) noexcept
+Q58_ALWAYS_INLINE void loadVec (Vec& v, const double* p) noexcept
 {
     std::memcpy (&v, p, sizeof (Vec));
 }
 
 template <typename Vec>
-inline void storeVec (double* p, const Vec& v) noexcept
+Q58_ALWAYS_INLINE void storeVec (double* p, const Vec& v) noexcept
 {
     std::memcpy (p, &v, sizeof (Vec));
 }
 
 // x[i] is input i of the chunk, x[-k] the sample k before it (history included).
-inline void interpolateScalar (const double* x, int first, int numInput, const double* evenTaps, int numEven,
-                               const double* oddTaps, int numOdd, double* out) noexcept
+Q58_ALWAYS_INLINE void interpolateScalar (const double* x, int first, int numInput, const double* evenTaps,
+                                          int numEven, const double* oddTaps, int numOdd, double* out) noexcept
 {
     for (int i = first; i < numInput; ++i)
     {
@@ -53,7 +54,7 @@ inline void interpolateScalar (const double* x, int first, int numInput, const d
 
 template <typename Vec, int numVecs>
 Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const double* evenTaps, int numEven,
-                                const double* oddTaps, int numOdd, double* out) noexcept
+                                           const double* oddTaps, int numOdd, double* out) noexcept
 {
     constexpr int lanes = (int) (sizeof (Vec) / sizeof (double));
     constexpr int width = lanes * numVecs;
@@ -70,8 +71,8 @@ Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const 
         for (int j = 0; j < numOdd; ++j)
         {
             const double he = evenTaps[j], ho = oddTaps[j];
-        Q58_UNROLL_VECTORS
-        for (int v = 0; v < numVecs; ++v)
+            Q58_UNROLL_VECTORS
+            for (int v = 0; v < numVecs; ++v)
             {
                 Vec xv;
                 loadVec (xv, x + i + v * lanes - j);
@@ -80,13 +81,15 @@ Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const 
             }
         }
         if (numEven > numOdd)
-        Q58_UNROLL_VECTORS
-        for (int v = 0; v < numVecs; ++v)
+        {
+            Q58_UNROLL_VECTORS
+            for (int v = 0; v < numVecs; ++v)
             {
                 Vec xv;
                 loadVec (xv, x + i + v * lanes - numOdd);
                 e[v] += xv * evenTaps[numOdd];
             }
+        }
 
         double evenOut[(size_t) width], oddOut[(size_t) width];
         Q58_UNROLL_VECTORS
@@ -107,8 +110,9 @@ Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const 
 
 // a[o] = x[2o + 1] and b[o] = x[2o]; output o sums h[k] · x[2o + 1 - k] for k = 0 … N-1, i.e.
 // h[0]·a[o] + h[1]·b[o] + h[2]·a[o-1] + h[3]·b[o-1] + …
-inline void decimateScalar (const double* a, const double* b, int first, int numOutput, const double* evenTaps,
-                            int numEven, const double* oddTaps, int numOdd, double* out) noexcept
+Q58_ALWAYS_INLINE void decimateScalar (const double* a, const double* b, int first, int numOutput,
+                                       const double* evenTaps, int numEven, const double* oddTaps, int numOdd,
+                                       double* out) noexcept
 {
     for (int i = first; i < numOutput; ++i)
     {
@@ -125,8 +129,8 @@ inline void decimateScalar (const double* a, const double* b, int first, int num
 }
 
 template <typename Vec, int numVecs>
-Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int numOutput, const double* evenTaps, int numEven,
-                             const double* oddTaps, int numOdd, double* out) noexcept
+Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int numOutput, const double* evenTaps,
+                                        int numEven, const double* oddTaps, int numOdd, double* out) noexcept
 {
     constexpr int lanes = (int) (sizeof (Vec) / sizeof (double));
     constexpr int width = lanes * numVecs;
@@ -140,15 +144,15 @@ Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int nu
         for (int m = 0; m < numOdd; ++m)
         {
             const double he = evenTaps[m], ho = oddTaps[m];
-        Q58_UNROLL_VECTORS
-        for (int v = 0; v < numVecs; ++v)
+            Q58_UNROLL_VECTORS
+            for (int v = 0; v < numVecs; ++v)
             {
                 Vec xv;
                 loadVec (xv, a + i + v * lanes - m);
                 acc[v] += xv * he;
             }
-        Q58_UNROLL_VECTORS
-        for (int v = 0; v < numVecs; ++v)
+            Q58_UNROLL_VECTORS
+            for (int v = 0; v < numVecs; ++v)
             {
                 Vec xv;
                 loadVec (xv, b + i + v * lanes - m);
@@ -156,13 +160,15 @@ Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int nu
             }
         }
         if (numEven > numOdd)
-        Q58_UNROLL_VECTORS
-        for (int v = 0; v < numVecs; ++v)
+        {
+            Q58_UNROLL_VECTORS
+            for (int v = 0; v < numVecs; ++v)
             {
                 Vec xv;
                 loadVec (xv, a + i + v * lanes - numOdd);
                 acc[v] += xv * evenTaps[numOdd];
             }
+        }
         Q58_UNROLL_VECTORS
         for (int v = 0; v < numVecs; ++v)
             storeVec (out + i + v * lanes, acc[v]);
@@ -170,8 +176,8 @@ Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int nu
     decimateScalar (a, b, i, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
-// Vector counts: enough independent sums to cover the adder's latency, few enough to stay in
-// the 16 vector registers.
+// Vector counts: enough independent sums to cover the adder's latency, few enough to stay in the
+// 16 vector registers; chosen by measurement (16 channels at 512 samples, built -O3).
 void interpolateBaseline (const double* x, int numInput, const double* evenTaps, int numEven, const double* oddTaps,
                           int numOdd, double* out) noexcept
 {
@@ -181,7 +187,7 @@ void interpolateBaseline (const double* x, int numInput, const double* evenTaps,
 void decimateBaseline (const double* a, const double* b, int numOutput, const double* evenTaps, int numEven,
                        const double* oddTaps, int numOdd, double* out) noexcept
 {
-    decimateVectors<Vec2, 6> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
+    decimateVectors<Vec2, 4> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -198,7 +204,7 @@ __attribute__ ((target ("avx2"))) void decimateAvx2 (const double* a, const doub
                                                      const double* evenTaps, int numEven, const double* oddTaps,
                                                      int numOdd, double* out) noexcept
 {
-    decimateVectors<Vec4, 6> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
+    decimateVectors<Vec4, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
 bool processorHasAvx2() noexcept

@@ -205,7 +205,7 @@ TEST (Oversampler8x, TablesAsDesigned)
         EXPECT_EQ (table.size, expectedSizes[t]);
         EXPECT_EQ (table.taps[0], table.first);
         EXPECT_EQ (table.taps[table.size - 1], table.last);
-        // Each table sums to 1; summed in double the three land within 3e-16 of it.
+        // Each table sums to 1; summed in double they land within 4e-16 of it.
         double sum = 0.0;
         for (size_t k = 0; k < table.size; ++k)
             sum += table.taps[k];
