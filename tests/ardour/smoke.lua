@@ -33,4 +33,4 @@ assert (plugin:maker () == "Fennoq Trevane", "maker")
 
 session:save_state ("")
 close_session ()
-print ("ardour smoke: ok")
+print ("ardour script: ok")
