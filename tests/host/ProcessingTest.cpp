@@ -25,6 +25,31 @@ juce::AudioBuffer<double> hotProgramme (int channels, int samples, double sample
     return buffer;
 }
 
+// True peak by 8x band-limited interpolation (Hann-windowed sinc, 32 taps a side).
+double truePeakDb (const juce::AudioBuffer<double>& b, int channel, int from)
+{
+    constexpr int factor = 8, halfTaps = 32;
+    const double* x = b.getReadPointer (channel);
+    double peak = 0.0;
+    for (int i = std::max (from, halfTaps); i < b.getNumSamples() - halfTaps; ++i)
+    {
+        for (int phase = 0; phase < factor; ++phase)
+        {
+            const double t = (double) phase / factor;
+            double sum = 0.0;
+            for (int k = -halfTaps + 1; k <= halfTaps; ++k)
+            {
+                const double d = k - t;
+                const double sinc = std::abs (d) < 1e-12 ? 1.0 : std::sin (juce::MathConstants<double>::pi * d) / (juce::MathConstants<double>::pi * d);
+                const double window = 0.5 + 0.5 * std::cos (juce::MathConstants<double>::pi * d / halfTaps);
+                sum += x[i + k] * sinc * window;
+            }
+            peak = std::max (peak, std::abs (sum));
+        }
+    }
+    return 20.0 * std::log10 (std::max (peak, 1e-20));
+}
+
 double peakDb (const juce::AudioBuffer<double>& b, int channel, int from)
 {
     double peak = 0.0;
@@ -34,7 +59,8 @@ double peakDb (const juce::AudioBuffer<double>& b, int channel, int from)
 }
 } // namespace
 
-// The ceiling holds at the 8x rate; decimation may add a little, allowed here as 0.25 dB. On this
+// The ceiling holds at the 8x rate; decimation may add a little, allowed here as 0.25 dB for the
+// sample peak and 0.5 dB for the true peak. On this
 // programme Composure's slow gain also works, so the peaks measured here sit lower (about -6 to -7 dBFS).
 TEST (Processing, HotMaterialComesOutAtTheCeiling)
 {
@@ -56,6 +82,7 @@ TEST (Processing, HotMaterialComesOutAtTheCeiling)
     {
         const double outPeak = peakDb (audio, ch, 4800);
         EXPECT_LT (outPeak, -1.0 + 0.25) << "channel " << ch;
+        EXPECT_LT (truePeakDb (audio, ch, 4800), -1.0 + 0.5) << "channel " << ch;
         for (int i = 0; i < audio.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
     }
