@@ -18,14 +18,6 @@ juce::File presetsRootOn (const juce::File& base)
     return base.getChildFile (makerFolder + "/" + Q58Ids::productName + "/Presets");
 }
 
-// Every saved state holds Match off; the live parameter keeps its value.
-void setMatchOff (juce::ValueTree& state)
-{
-    auto match = state.getChildWithProperty (idProperty, Q58Ids::match);
-    if (match.isValid())
-        match.setProperty (valueProperty, 0.0, nullptr);
-}
-
 // An existing entry may differ in letter case or have its attributes in another order: it is
 // still the one to change, so the size never appears twice.
 void setWindowSize (juce::XmlElement& root, float width, float height)
@@ -180,8 +172,9 @@ juce::Array<juce::File> PresetLibrary::createDefaultPresetIfMissing (juce::Array
     if (presetsRoot.createDirectory().failed())
         return files;
 
+    // Every saved state holds Match off; the live parameter keeps its value.
     auto state = valueTreeState->copyState();
-    setMatchOff (state);
+    PluginProcessor::forceMatchOff (state);
 
     const auto xml = state.createXml();
     if (xml == nullptr)
