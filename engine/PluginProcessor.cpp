@@ -781,10 +781,7 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
     }
 
     slowGainReductionNeg.store (-currentSlowGr, std::memory_order_relaxed);
-    float peak = fastGainReductionPeak.load (std::memory_order_relaxed);
-    while (fastGr > peak && ! fastGainReductionPeak.compare_exchange_weak (peak, fastGr, std::memory_order_relaxed))
-    {
-    }
+    MeteringEngine::raiseMaximum (fastGainReductionPeak, fastGr);
 
     if (meteringEngine.active)
         meteringEngine.updateGainReductionHold (currentSlowGr, fastGr, n8 / 8);

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "engine/AbSlotManager.h"
-#include "engine/AudioThreadRequests.h"
-#include "engine/MatchGains.h"
 #include "engine/ZAZGainReductionExtension.h"
 #include "engine/dsp/CeilingSoftClipper.h"
 #include "engine/dsp/ChannelPlan.h"

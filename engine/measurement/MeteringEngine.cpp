@@ -830,47 +830,46 @@ void MeteringEngine::clearAllPeaks() noexcept
     resetGrMax();
 }
 
+void MeteringEngine::clearPeak (std::atomic<float>& linear, std::atomic<float>& decibels) noexcept
+{
+    linear.store (0.0f, std::memory_order_relaxed);
+    decibels.store ((float) noLoudness, std::memory_order_relaxed);
+}
+
 void MeteringEngine::resetTruePeak() noexcept
 {
     truePeakPreTrimLinear.store (0.0f, std::memory_order_relaxed);
-    truePeakLinear.store (0.0f, std::memory_order_relaxed);
-    truePeakDb.store ((float) noLoudness, std::memory_order_relaxed);
+    clearPeak (truePeakLinear, truePeakDb);
 }
 
 void MeteringEngine::resetSamplePeakOut() noexcept
 {
-    samplePeakOutLinear.store (0.0f, std::memory_order_relaxed);
-    samplePeakOutDb.store ((float) noLoudness, std::memory_order_relaxed);
+    clearPeak (samplePeakOutLinear, samplePeakOutDb);
 }
 
 void MeteringEngine::resetLfePeak() noexcept
 {
-    lfePeakLinear.store (0.0f, std::memory_order_relaxed);
-    lfePeakDb.store ((float) noLoudness, std::memory_order_relaxed);
+    clearPeak (lfePeakLinear, lfePeakDb);
 }
 
 void MeteringEngine::resetTrimPeak() noexcept
 {
-    trimPeakLinear.store (0.0f, std::memory_order_relaxed);
-    trimPeakDb.store ((float) noLoudness, std::memory_order_relaxed);
+    clearPeak (trimPeakLinear, trimPeakDb);
 }
 
 void MeteringEngine::resetFoldDownTruePeak() noexcept
 {
-    foldDownTruePeakLinear.store (0.0f, std::memory_order_relaxed);
-    foldDownTruePeakDb.store ((float) noLoudness, std::memory_order_relaxed);
+    clearPeak (foldDownTruePeakLinear, foldDownTruePeakDb);
 }
 
 void MeteringEngine::resetInputPeakLeft() noexcept
 {
-    inputPeakLinear[0].store (0.0f, std::memory_order_relaxed);
-    inputPeakDb[0].store ((float) noLoudness, std::memory_order_relaxed);
+    clearPeak (inputPeakLinear[0], inputPeakDb[0]);
 }
 
 void MeteringEngine::resetInputPeakRight() noexcept
 {
-    inputPeakLinear[1].store (0.0f, std::memory_order_relaxed);
-    inputPeakDb[1].store ((float) noLoudness, std::memory_order_relaxed);
+    clearPeak (inputPeakLinear[1], inputPeakDb[1]);
 }
 
 void MeteringEngine::resetInputPeaks() noexcept

@@ -100,6 +100,8 @@ public:
 
     // 10·log10(p) - 0.691, or -140 for p ≤ 1e-20.
     static double loudnessOf (double meanSquare) noexcept;
+    // Raises a running maximum that another thread may reset at any time.
+    static void raiseMaximum (std::atomic<float>& field, float value) noexcept;
     // Linear interpolation between the order statistics of sorted values.
     static double percentile (const double* sortedValues, int numValues, double fraction) noexcept;
 
@@ -221,7 +223,7 @@ private:
     void enterCorrelationChunk (int chunk) noexcept;
     int correlationChunkSize (int chunk) const noexcept;
 
-    static void raiseMaximum (std::atomic<float>& field, float value) noexcept;
+    static void clearPeak (std::atomic<float>& linear, std::atomic<float>& decibels) noexcept;
     static float decibelsOf (float linear) noexcept;
     static double peakOf (const double* samples, int numSamples) noexcept;
 

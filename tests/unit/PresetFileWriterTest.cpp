@@ -20,15 +20,6 @@ juce::MemoryBlock contentOf (const juce::File& file)
     return block;
 }
 
-// Everything in the folder, hidden files included.
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (entry.getFileName());
-    names.sort (false);
-    return names;
-}
 } // namespace
 
 TEST (PresetFileWriter, WritesNewAndReplacesExistingFilesLeavingNothingElse)

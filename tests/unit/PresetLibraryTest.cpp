@@ -101,14 +101,6 @@ bool undoHistoryIsEmpty (PluginProcessor& processor)
         && processor.undoManager.getNumActionsInCurrentTransaction() == 0;
 }
 
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        names.add (entry.getFileName());
-    names.sort (false);
-    return names;
-}
 } // namespace
 
 //==================================================================================================

@@ -1,3 +1,5 @@
+#include "engine/AudioThreadRequests.h"
+#include "engine/MatchGains.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "unit/AllocationCounter.h"

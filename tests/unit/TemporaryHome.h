@@ -68,3 +68,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };
+
+// Everything directly in the folder, hidden files included, sorted.
+inline juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (entry.getFileName());
+    names.sort (false);
+    return names;
+}
