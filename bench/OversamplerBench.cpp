@@ -150,4 +150,4 @@ BENCHMARK (directFormUpDown)
     ->ArgsProduct ({ { 2, 12, 16 }, { 48000, 96000 } })
     ->Unit (benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+

@@ -82,6 +82,11 @@ PluginProcessor::PluginProcessor()
         presetLibrary.loadDefaultPreset (*this);
     }
 
+    // JUCE's listener lists allocate on their first notification; take that here rather than at
+    // the first automation of each parameter on the audio thread. The values do not change.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
 }
 
@@ -485,6 +490,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         foldDownOutput.setSize (6, samplesPerBlock);
     }
     sidechain.assign ((size_t) samplesPerBlock * 8, 0.0);
+    slowGains.assign ((size_t) samplesPerBlock * 8, 1.0);
 
     inputLevelCoefficient = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
     inputLevelEnvelopes.assign ((size_t) std::max (1, channelPlan.numChannels), 0.0);
@@ -717,12 +723,15 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
 
 void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresight) noexcept
 {
+    const bool plain = referenceForms.load (std::memory_order_relaxed);
     auto& buffer8x = oversampler.getBuffer8x();
     const int bufferChannels = buffer8x.getNumChannels();
 
     // Sidechain: the largest magnitude over the linked channels, before Grip.
     if ((int) sidechain.size() < n8)
         sidechain.resize ((size_t) n8, 0.0); // only when a host breaks the prepared size
+    if ((int) slowGains.size() < n8)
+        slowGains.resize ((size_t) n8, 1.0);
     double* side = sidechain.data();
     std::fill (side, side + n8, 0.0);
     for (int ch : channelPlan.linkedChannels)
@@ -735,40 +744,101 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
     }
 
     grip.setParameters (mirrors.grip.load() / 100.0f, ceilingDb);
-    grip.process (buffer8x, n8);
+    if (plain)
+        grip.processPlain (buffer8x, n8);
+    else
+        grip.process (buffer8x, n8);
     const float fastGr = grip.getMaxGainReductionDb();
 
     composure.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.composure.load() / 100.0f));
     energyDrift.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.energy.load() / 100.0f));
 
-    const double dt = period8 / (8.0 * currentSampleRate);
-    const bool gateOpen = skyLp >= -60.0f;
+    const ControlTick tick { fastGr, ceilingDb, foresight, period8 / (8.0 * currentSampleRate), skyLp >= -60.0f };
+    if (plain)
+        applySlowGainPlain (n8, tick);
+    else
+        applySlowGain (n8, tick);
+
+    finishGainControlBlock (n8, fastGr);
+}
+
+void PluginProcessor::runControlTick (const ControlTick& tick) noexcept
+{
+    controlCounter = 0;
+    float target = 0.0f;
+    if (tick.gateOpen)
+    {
+        const float base = std::max (0.0f, skyLw + 16.0f - tick.ceilingDb);
+        float anticipation = tick.foresight <= 0.0f ? 0.0f : slopeDetector.getAnticipationDb (tick.foresight);
+        anticipation = std::min (anticipation, 2.0f);
+        target = std::max (0.0f, (float) energyDrift.process (base, tick.dt) + anticipation);
+    }
+    previousSlowGr = currentSlowGr;
+    currentSlowGr = composure.process (tick.fastGr, target);
+}
+
+// From one control tick to the next: the slope detector and the interpolated slow gain per
+// sample, the targets only at the tick; the gains are applied in one pass over each channel.
+void PluginProcessor::applySlowGain (int n8, const ControlTick& tick) noexcept
+{
+    const double* side = sidechain.data();
+    double* gains = slowGains.data();
+    bool anySlowGain = false;
+    for (int i = 0; i < n8;)
+    {
+        int detected = i;
+        if (controlCounter >= period8)
+        {
+            slopeDetector.process (side[i]); // the tick reads the slopes with this sample in
+            detected = i + 1;
+            runControlTick (tick);
+        }
+
+        const int end = std::min (n8, i + (period8 - controlCounter));
+        for (int j = detected; j < end; ++j)
+            slopeDetector.process (side[j]);
+
+        const float step = currentSlowGr - previousSlowGr;
+        for (; i < end; ++i, ++controlCounter)
+        {
+            const float slowGr = ((float) controlCounter / (float) period8) * step + previousSlowGr;
+            const bool reduces = slowGr > 0.001f;
+            gains[i] = reduces ? (double) decibelsToGain (-slowGr) : 1.0; // x * 1 is x
+            anySlowGain = anySlowGain || reduces;
+        }
+    }
+
+    if (! anySlowGain)
+        return;
+    auto& buffer8x = oversampler.getBuffer8x();
+    for (int ch : channelPlan.linkedChannels)
+    {
+        if (ch >= buffer8x.getNumChannels())
+            continue;
+        double* x = buffer8x.getWritePointer (ch);
+        for (int i = 0; i < n8; ++i)
+            x[i] *= gains[i];
+    }
+}
+
+// The per-sample form of the loop above: the reference for the tests.
+void PluginProcessor::applySlowGainPlain (int n8, const ControlTick& tick) noexcept
+{
+    auto& buffer8x = oversampler.getBuffer8x();
+    const double* side = sidechain.data();
 
     // Linked channels that exist in the 8x buffer receive the slow gain.
     std::array<double*, 16> linked {};
     int numLinked = 0;
     for (int ch : channelPlan.linkedChannels)
-        if (ch < bufferChannels && numLinked < (int) linked.size())
+        if (ch < buffer8x.getNumChannels() && numLinked < (int) linked.size())
             linked[(size_t) numLinked++] = buffer8x.getWritePointer (ch);
 
     for (int i = 0; i < n8; ++i)
     {
         slopeDetector.process (side[i]);
-
         if (controlCounter >= period8)
-        {
-            controlCounter = 0;
-            float target = 0.0f;
-            if (gateOpen)
-            {
-                const float base = std::max (0.0f, skyLw + 16.0f - ceilingDb);
-                float anticipation = foresight <= 0.0f ? 0.0f : slopeDetector.getAnticipationDb (foresight);
-                anticipation = std::min (anticipation, 2.0f);
-                target = std::max (0.0f, (float) energyDrift.process (base, dt) + anticipation);
-            }
-            previousSlowGr = currentSlowGr;
-            currentSlowGr = composure.process (fastGr, target);
-        }
+            runControlTick (tick);
 
         const float slowGr = ((float) controlCounter / (float) period8) * (currentSlowGr - previousSlowGr) + previousSlowGr;
         if (slowGr > 0.001f)
@@ -779,7 +849,10 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
         }
         ++controlCounter;
     }
+}
 
+void PluginProcessor::finishGainControlBlock (int n8, float fastGr) noexcept
+{
     slowGainReductionNeg.store (-currentSlowGr, std::memory_order_relaxed);
     MeteringEngine::raiseMaximum (fastGainReductionPeak, fastGr);
 

@@ -99,6 +99,10 @@ public:
     float getSkyWeightedLoudness() const noexcept { return skyLw; }
     float getSkyPlainLevel() const noexcept { return skyLp; }
 
+    // Runs the plain per-sample forms of the optimised stages instead: the reference the tests
+    // compare the fast ones with.
+    void useReferenceForms (bool plain) noexcept { referenceForms.store (plain, std::memory_order_relaxed); }
+
     static constexpr int latencySamples = 3; // the eight-times oversampler's delay at the host rate
 
     //==============================================================================================
@@ -137,7 +141,18 @@ private:
     float sustainedPlusHeldGainReductionDb() const noexcept;
     void processInChunks (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
     void processCore (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+    struct ControlTick
+    {
+        float fastGr, ceilingDb, foresight;
+        double dt;
+        bool gateOpen;
+    };
+
     void runGainControlLoop (int numSamples8x, float ceilingDb, float foresight) noexcept;
+    void runControlTick (const ControlTick& tick) noexcept;
+    void applySlowGain (int numSamples8x, const ControlTick& tick) noexcept;
+    void applySlowGainPlain (int numSamples8x, const ControlTick& tick) noexcept;
+    void finishGainControlBlock (int numSamples8x, float fastGr) noexcept;
     bool isBlockActive (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
     void updateInputLevels (const juce::AudioBuffer<double>& buffer, int numSamples, int numChannels) noexcept;
     static void applyGain (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples, float gain) noexcept;
@@ -186,7 +201,8 @@ private:
     float skyLw = -140.691f, skyLp = -140.0f;
 
     // Gain control loop.
-    std::vector<double> sidechain;
+    std::vector<double> sidechain, slowGains;
+    std::atomic<bool> referenceForms { false };
     int period8 = 8;
     int controlCounter = 0;
     float previousSlowGr = 0.0f, currentSlowGr = 0.0f;

@@ -1,5 +1,7 @@
 #include "engine/dsp/GripCompressor.h"
 
+#include "engine/dsp/DecibelKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,14 +70,12 @@ double GripCompressor::computeOvershoot (double levelDb) const noexcept
     return intoKnee * intoKnee / (kneeWidthDb + kneeWidthDb);
 }
 
-void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept
+int GripCompressor::takeChannels (juce::AudioBuffer<double>& buffer8x, std::array<double*, maxLinkedChannels>& channels) const noexcept
 {
-    jassert (numSamples <= buffer8x.getNumSamples());
     const int bufferChannels = buffer8x.getNumChannels();
     if (numLinkedChannels == 0 || bufferChannels == 0)
-        return;
+        return 0;
 
-    std::array<double*, maxLinkedChannels> channels {};
     int numTaken = 0;
     for (int k = 0; k < numLinkedChannels; ++k)
     {
@@ -84,6 +84,88 @@ void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSample
             channels[(size_t) numTaken++] = buffer8x.getWritePointer (index);
     }
     buffer8x.setNotClear();
+    return numTaken;
+}
+
+void GripCompressor::linkedPeaks (const std::array<double*, maxLinkedChannels>& channels, int numTaken, int start,
+                                  int n, double* peak) noexcept
+{
+    std::fill (peak, peak + n, 0.0);
+    for (int c = 0; c < numTaken; ++c)
+    {
+        const double* x = channels[(size_t) c] + start;
+        for (int i = 0; i < n; ++i)
+            peak[i] = std::max (peak[i], std::abs (x[i]));
+    }
+}
+
+// Detection and gain run over whole chunks (several samples per instruction); only the envelope
+// recursion between them is serial.
+void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept
+{
+    jassert (numSamples <= buffer8x.getNumSamples());
+    std::array<double*, maxLinkedChannels> channels {};
+    const int numTaken = takeChannels (buffer8x, channels);
+    if (numTaken == 0)
+        return;
+
+    double envelope = envelopeDb;
+    double runningMax = (double) maxGainReductionDb;
+    double* const peak = peakScratch.data();
+    double* const level = levelScratch.data();
+    double* const gain = gainScratch.data();
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = std::min (chunkSize, numSamples - start);
+
+        linkedPeaks (channels, numTaken, start, n, peak);
+
+        double loudest = 0.0;
+        for (int i = 0; i < n; ++i)
+            loudest = std::max (loudest, peak[i]);
+        const bool anyIntoKnee = ! (loudest <= belowKneePeak);
+        if (anyIntoKnee)
+            DecibelKernels::magnitudesToDecibels (peak, level, n);
+
+        // From here on gain holds the envelope, turned into gains in place below.
+        bool anyReduction = false;
+        for (int i = 0; i < n; ++i)
+        {
+            const double overshoot = (anyIntoKnee && ! (peak[i] <= belowKneePeak)) ? computeOvershoot (level[i]) : 0.0;
+            const double coefficient = overshoot > envelope ? attackCoefficient : releaseCoefficient;
+            envelope = std::max (0.0, overshoot + (envelope - overshoot) * coefficient);
+            gain[i] = envelope;
+            if (envelope > 0.001)
+            {
+                runningMax = std::max (runningMax, envelope);
+                anyReduction = true;
+            }
+        }
+
+        if (anyReduction)
+        {
+            DecibelKernels::reductionsToGains (gain, gain, n);
+            for (int c = 0; c < numTaken; ++c)
+            {
+                double* x = channels[(size_t) c] + start;
+                for (int i = 0; i < n; ++i)
+                    x[i] *= gain[i];
+            }
+        }
+    }
+
+    envelopeDb = envelope;
+    if (runningMax > (double) maxGainReductionDb)
+        maxGainReductionDb = (float) runningMax;
+}
+
+void GripCompressor::processPlain (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept
+{
+    std::array<double*, maxLinkedChannels> channels {};
+    const int numTaken = takeChannels (buffer8x, channels);
+    if (numTaken == 0)
+        return;
 
     double envelope = envelopeDb;
     double runningMax = (double) maxGainReductionDb;
@@ -94,13 +176,7 @@ void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSample
     {
         const int n = std::min (chunkSize, numSamples - start);
 
-        std::fill (peak, peak + n, 0.0);
-        for (int c = 0; c < numTaken; ++c)
-        {
-            const double* x = channels[(size_t) c] + start;
-            for (int i = 0; i < n; ++i)
-                peak[i] = std::max (peak[i], std::abs (x[i]));
-        }
+        linkedPeaks (channels, numTaken, start, n, peak);
 
         bool anyReduction = false;
         for (int i = 0; i < n; ++i)

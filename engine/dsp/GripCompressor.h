@@ -24,6 +24,10 @@ public:
 
     void process (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept;
 
+    // The same with the C library's log10 and pow per sample: the reference the fast form is
+    // checked against (outputs within 1e-12, readouts within 1e-9 dB).
+    void processPlain (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept;
+
     // The static curve alone: gain reduction in dB for a peak level in dB.
     double computeOvershoot (double levelDb) const noexcept;
 
@@ -60,6 +64,11 @@ private:
     double envelopeDb = 0.0;
     float maxGainReductionDb = 0.0f;
 
+    static void linkedPeaks (const std::array<double*, maxLinkedChannels>& channels, int numTaken, int start, int n,
+                             double* peak) noexcept;
+    int takeChannels (juce::AudioBuffer<double>& buffer8x, std::array<double*, maxLinkedChannels>& channels) const noexcept;
+
     std::array<double, chunkSize> peakScratch {};
+    std::array<double, chunkSize> levelScratch {};
     std::array<double, chunkSize> gainScratch {};
 };

@@ -15,7 +15,7 @@ void SlopeDetector::prepare (double sampleRate8x)
     scaleLong = sampleRate8x / lagLong;
 
     const auto size = static_cast<size_t> (juce::nextPowerOfTwo (lagLong + 1));
-    ring.assign (size, floorDb);
+    ring.assign (size, 0.0);
     mask = static_cast<int> (size) - 1;
 
     attackCoefficient = 1.0 - std::exp (-1.0 / (sampleRate8x * 0.0001));
@@ -26,11 +26,9 @@ void SlopeDetector::prepare (double sampleRate8x)
 
 void SlopeDetector::reset() noexcept
 {
-    std::fill (ring.begin(), ring.end(), floorDb);
+    std::fill (ring.begin(), ring.end(), 0.0);
     writeIndex = 0;
     envelope = 0.0;
-    slopeShort = 0.0;
-    slopeLong = 0.0;
 }
 
 void SlopeDetector::process (const double* sidechain, int numSamples) noexcept
@@ -44,6 +42,6 @@ float SlopeDetector::getAnticipationDb (float foresight) const noexcept
     if (! (foresight > 0.0f))
         return 0.0f;
 
-    const double rise = (0.3 * std::max (slopeLong, 0.0) + 0.5 * std::max (slopeShort, 0.0)) / 1000.0;
+    const double rise = (0.3 * std::max (getSlopeLong(), 0.0) + 0.5 * std::max (getSlopeShort(), 0.0)) / 1000.0;
     return static_cast<float> (juce::jlimit (0.0, 6.0, rise) * std::min (foresight, 1.0f));
 }

@@ -15,7 +15,7 @@ public:
     // Allocates the ring; call with 8 × the host rate.
     void prepare (double sampleRate8x);
 
-    // Ring back to -140 dB, envelope and slopes to 0, write index 0.
+    // Ring back to -140 dB (envelope 0), slopes to 0, write index 0.
     void reset() noexcept;
 
     // One 8x sample: the linked-channel peak |x| before Grip.
@@ -27,8 +27,8 @@ public:
     // Anticipation in dB for foresight = Foresight / 100 (0 … 6 dB; the control loop caps it at 2).
     float getAnticipationDb (float foresight) const noexcept;
 
-    double getSlopeShort() const noexcept { return slopeShort; } // dB per second over 0.05 ms
-    double getSlopeLong() const noexcept { return slopeLong; }   // dB per second over 5 ms
+    double getSlopeShort() const noexcept { return slopeOver (lagShort, scaleShort); } // dB per second over 0.05 ms
+    double getSlopeLong() const noexcept { return slopeOver (lagLong, scaleLong); }    // dB per second over 5 ms
     double getEnvelope() const noexcept { return envelope; }
     int getLagShort() const noexcept { return lagShort; }
     int getLagLong() const noexcept { return lagLong; }
@@ -36,7 +36,20 @@ public:
 
     static constexpr double floorDb = -140.0;
 
+    static double levelDbOf (double envelope) noexcept
+    {
+        return envelope > 1.0e-12 ? std::max (20.0 * std::log10 (envelope), floorDb) : floorDb;
+    }
+
 private:
+    // The ring keeps the envelope itself; its level in dB is only taken where a slope is read (a
+    // few times per control period instead of once per 8x sample).
+    double slopeOver (int lag, double scale) const noexcept
+    {
+        const int newest = (writeIndex - 1) & mask;
+        return (levelDbOf (ring[(size_t) newest]) - levelDbOf (ring[(size_t) ((newest - lag) & mask)])) * scale;
+    }
+
     double attackCoefficient = 0.0;
     double releaseCoefficient = 0.0;
     double envelope = 0.0;
@@ -47,8 +60,6 @@ private:
     int lagLong = 2;
     double scaleShort = 0.0;
     double scaleLong = 0.0;
-    double slopeShort = 0.0;
-    double slopeLong = 0.0;
 };
 
 //==================================================================================================
@@ -58,11 +69,6 @@ inline void SlopeDetector::process (double sidechainSample) noexcept
     const double x = std::isfinite (sidechainSample) ? sidechainSample : 0.0;
 
     envelope += (x - envelope) * (x > envelope ? attackCoefficient : releaseCoefficient);
-    const double levelDb = envelope > 1.0e-12 ? std::max (20.0 * std::log10 (envelope), floorDb) : floorDb;
-
-    double* const r = ring.data();
-    r[writeIndex] = levelDb;
-    slopeShort = (levelDb - r[(writeIndex - lagShort) & mask]) * scaleShort;
-    slopeLong = (levelDb - r[(writeIndex - lagLong) & mask]) * scaleLong;
+    ring[(size_t) writeIndex] = envelope;
     writeIndex = (writeIndex + 1) & mask;
 }

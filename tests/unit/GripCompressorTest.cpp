@@ -1,4 +1,5 @@
 #include "engine/dsp/CeilingSoftClipper.h"
+#include "engine/dsp/DecibelKernels.h"
 #include "engine/dsp/GripCompressor.h"
 
 #include <gtest/gtest.h>
@@ -325,9 +326,11 @@ TEST (GripCompressor, LinkedChannelsShareOneGainAndLfeIsLeftAlone)
     }
 }
 
-// Chunking, the skipped logarithm below the knee and the block split change nothing: the output
-// matches the straight per-sample form bit for bit, including peaks a hair either side of the knee.
-TEST (GripCompressor, MatchesPlainFormBitForBitAtAnyBlockSize)
+// Chunking, the skipped logarithm below the knee and the block split change nothing: the plain
+// form matches the straight per-sample one bit for bit, and the fast form (vector logarithms and
+// powers, baseline and AVX2 kernels) stays within 1e-12 of it in every sample and 1e-9 dB in the
+// readouts, including peaks a hair either side of the knee.
+TEST (GripCompressor, MatchesPlainFormAtAnyBlockSize)
 {
     const auto plan = makeChannelPlanForLayout (juce::AudioChannelSet::create5point1());
     const int total = 20000, edgeRegion = 4000;
@@ -368,31 +371,52 @@ TEST (GripCompressor, MatchesPlainFormBitForBitAtAnyBlockSize)
             grip.prepare (384000.0, plan);
             grip.setParameters (gripAmount, ceiling);
             juce::AudioBuffer<double> buffer (source);
-            grip.process (buffer, edgeRegion);
+            grip.processPlain (buffer, edgeRegion);
             EXPECT_EQ (grip.getEnvelopeDb(), plain.envelope) << "after the knee-edge peaks, grip " << gripAmount;
         }
         juce::AudioBuffer<double> rest (expected.getArrayOfWritePointers(), plan.numChannels, edgeRegion, total - edgeRegion);
         plain.process (rest, total - edgeRegion);
 
-        for (const int blockSize : { 1, 17, 256, 257, 4096, total })
+        for (const bool fast : { false, true })
         {
-            GripCompressor grip;
-            grip.prepare (384000.0, plan);
-            juce::AudioBuffer<double> buffer (source);
-            for (int start = 0; start < total; start += blockSize)
+            for (const bool baselineKernels : { false, true })
             {
-                const int n = std::min (blockSize, total - start);
-                juce::AudioBuffer<double> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-                grip.setParameters (gripAmount, ceiling);
-                grip.process (block, n);
+                DecibelKernels::useBaselineOnly (baselineKernels);
+                for (const int blockSize : { 1, 17, 256, 257, 4096, total })
+                {
+                    GripCompressor grip;
+                    grip.prepare (384000.0, plan);
+                    juce::AudioBuffer<double> buffer (source);
+                    for (int start = 0; start < total; start += blockSize)
+                    {
+                        const int n = std::min (blockSize, total - start);
+                        juce::AudioBuffer<double> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+                        grip.setParameters (gripAmount, ceiling);
+                        if (fast)
+                            grip.process (block, n);
+                        else
+                            grip.processPlain (block, n);
+                    }
+                    const auto where = [&] (int ch, int i)
+                    {
+                        return "fast " + std::to_string (fast) + ", baseline " + std::to_string (baselineKernels) + ", grip "
+                             + std::to_string (gripAmount) + ", block " + std::to_string (blockSize) + ", channel "
+                             + std::to_string (ch) + ", sample " + std::to_string (i);
+                    };
+                    for (int ch = 0; ch < plan.numChannels; ++ch)
+                        for (int i = 0; i < total; ++i)
+                        {
+                            if (fast)
+                                ASSERT_NEAR (buffer.getSample (ch, i), expected.getSample (ch, i), 1.0e-12) << where (ch, i);
+                            else
+                                ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << where (ch, i);
+                        }
+                    EXPECT_NEAR (grip.getEnvelopeDb(), plain.envelope, fast ? 1.0e-9 : 0.0);
+                    EXPECT_NEAR (grip.getMaxGainReductionDb(), plain.blockMax, fast ? 1.0e-9 : 0.0);
+                }
             }
-            for (int ch = 0; ch < plan.numChannels; ++ch)
-                for (int i = 0; i < total; ++i)
-                    ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i))
-                        << "grip " << gripAmount << ", block " << blockSize << ", channel " << ch << ", sample " << i;
-            EXPECT_EQ (grip.getEnvelopeDb(), plain.envelope);
-            EXPECT_EQ (grip.getMaxGainReductionDb(), plain.blockMax);
         }
+        DecibelKernels::useBaselineOnly (false);
     }
 }
 

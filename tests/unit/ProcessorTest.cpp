@@ -462,3 +462,66 @@ TEST (AudioThreadRequests, PostAndTake)
     EXPECT_EQ (taken, (std::uint32_t) (AudioThreadRequests::resetIntegrated | AudioThreadRequests::resetGrMax));
     EXPECT_EQ (requests.takeAll(), 0u);
 }
+
+// What a host and the editor do around the audio thread while it runs: parameter automation of
+// every parameter between blocks, every reset request, Bypass and Match toggles and fold-down
+// measuring, at block sizes up to and beyond the prepared one, on both precisions. None of it may
+// make the audio thread allocate.
+TEST (Processor, AudioThreadNeverAllocatesWhateverTheHostAndEditorDo)
+{
+    using S = juce::AudioChannelSet;
+    std::mt19937 random (77);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (const auto& set : { S::mono(), S::stereo(), S::createLCR(), S::quadraphonic(), S::create5point1(),
+                             S::create7point1(), S::create5point1point2(), S::create5point1point4(),
+                             S::create7point1point2(), S::create7point1point4(), S::create9point1point6() })
+    {
+        SCOPED_TRACE (set.getDescription().toStdString());
+        auto processor = makeProcessor();
+        ASSERT_TRUE (setLayout (*processor, set));
+        processor->prepareToPlay (48000.0, 256);
+        auto& meters = processor->meteringEngine;
+        const auto parameters = processor->getParameters();
+
+        juce::AudioBuffer<double> audio64 (set.size(), 1000);
+        juce::AudioBuffer<float> audio32 (set.size(), 1000);
+        juce::MidiBuffer midi;
+
+        std::size_t allocations = 0;
+        int round = 0;
+        for (const int blockSize : { 1, 7, 64, 255, 256, 257, 1000 })
+        {
+            for (int repeat = 0; repeat < 4; ++repeat, ++round)
+            {
+                // The editor's switch writes the state tree on the message thread: not counted.
+                processor->setMeterReference51 (round % 3 == 0);
+                juce::AudioBuffer<double> block64 (audio64.getArrayOfWritePointers(), set.size(), 0, blockSize);
+                juce::AudioBuffer<float> block32 (audio32.getArrayOfWritePointers(), set.size(), 0, blockSize);
+                fillNoise (block64, 1.5, (unsigned) round);
+                fillNoise (block32, 1.5, (unsigned) round + 1000u);
+
+                AllocationCounter::Scope audioThread;
+                for (auto* parameter : parameters)
+                    parameter->setValueNotifyingHost (unit (random));
+                parameters[(size_t) (round % parameters.size())]->setValueNotifyingHost (round % 2 == 0 ? 0.0f : 1.0f);
+
+                meters.resetAll (round % 2 == 0);
+                meters.resetIntegrated (round % 2 == 1);
+                meters.resetLoudnessRange();
+                meters.resetTruePeak();
+                meters.resetSamplePeakOut();
+                meters.resetLfePeak();
+                meters.resetTrimPeak();
+                meters.resetFoldDownTruePeak();
+                meters.resetInputPeaks();
+                meters.resetGrMax();
+                meters.clearClipFlag();
+
+                processor->processBlock (block64, midi);
+                processor->processBlock (block32, midi);
+                allocations += audioThread.count();
+            }
+        }
+        EXPECT_EQ (allocations, 0u);
+    }
+}
