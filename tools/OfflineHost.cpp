@@ -13,6 +13,7 @@ struct Options
 {
     juce::String pluginPath, inputPath, outputPath, layoutName;
     int blockSize = 512;
+    int prerollSamples = 0;
     double sampleRate = 0.0; // 0: the input file's rate
     bool doublePrecision = true;
     bool infoOnly = false;
@@ -22,7 +23,9 @@ struct Options
 void printUsage()
 {
     std::cerr << "usage: q58_render --plugin BUNDLE [--in IN.wav --out OUT.wav] [--block N] [--rate HZ]\n"
-                 "                  [--layout NAME] [--precision 32|64] [--param ID=VALUE ...] [--info]\n"
+                 "                  [--layout NAME] [--precision 32|64] [--param ID=VALUE ...] [--preroll N] [--info]\n"
+                 "--preroll N feeds N samples of silence before the file, as a host's pre-roll does, and drops\n"
+                 "their output.\n"
                  "layouts: mono stereo lcr quad 5.1 7.1 5.1.2 5.1.4 7.1.2 7.1.4 9.1.6\n";
 }
 
@@ -69,6 +72,7 @@ std::optional<Options> parse (const juce::StringArray& args)
         else if (a == "--rate") o.sampleRate = next().getDoubleValue();
         else if (a == "--layout") o.layoutName = next();
         else if (a == "--precision") o.doublePrecision = next() != "32";
+        else if (a == "--preroll") o.prerollSamples = next().getIntValue();
         else if (a == "--info") o.infoOnly = true;
         else if (a == "--param")
         {
@@ -80,7 +84,7 @@ std::optional<Options> parse (const juce::StringArray& args)
         }
         else return std::nullopt;
     }
-    if (o.pluginPath.isEmpty() || o.blockSize < 1)
+    if (o.pluginPath.isEmpty() || o.blockSize < 1 || o.prerollSamples < 0)
         return std::nullopt;
     if (! o.infoOnly && (o.inputPath.isEmpty() || o.outputPath.isEmpty()))
         return std::nullopt;
@@ -227,11 +231,26 @@ int run (const Options& o)
     }
 
     const double inputPeak = peakOf (audio);
+    if (o.prerollSamples > 0)
+    {
+        juce::AudioBuffer<float> padded (audio.getNumChannels(), o.prerollSamples + audio.getNumSamples());
+        padded.clear();
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            padded.copyFrom (ch, o.prerollSamples, audio, ch, 0, audio.getNumSamples());
+        audio = std::move (padded);
+    }
     if (useDouble)
         render<double> (*plugin, audio, o.blockSize);
     else
         render<float> (*plugin, audio, o.blockSize);
     plugin->releaseResources();
+    if (o.prerollSamples > 0)
+    {
+        juce::AudioBuffer<float> trimmed (audio.getNumChannels(), audio.getNumSamples() - o.prerollSamples);
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            trimmed.copyFrom (ch, 0, audio, ch, o.prerollSamples, trimmed.getNumSamples());
+        audio = std::move (trimmed);
+    }
     const double outputPeak = peakOf (audio);
 
     juce::File outFile (o.outputPath);
