@@ -52,5 +52,9 @@ int main (int argc, char** argv)
             sumSquares += audio.getSample (ch, i) * audio.getSample (ch, i);
         }
     std::printf ("%s%s %.1f s: checksum %.17g energy %.17g\n", immersive ? "9.1.6" : "stereo", plain ? " plain" : "", seconds, sum, sumSquares);
+    const auto& m = processor->meteringEngine;
+    std::printf ("meters: integrated %.9g / in %.9g, short-term %.9g, range %.9g, true peak %.9g, gr max %.9g\n",
+                 (double) m.integratedLufs.load(), (double) m.inputIntegratedLufs.load(), (double) m.shortTermLufs.load(),
+                 (double) m.loudnessRangeLu.load(), (double) m.truePeakDb.load(), (double) m.grMaxDb.load());
     return 0;
 }

@@ -251,6 +251,25 @@ void MeteringEngine::processOutput (const juce::AudioBuffer<double>& buffer, int
     accumulate (output, buffer, numSamples, true);
 }
 
+template <int numFilters>
+void MeteringEngine::addSquares (KWeightingFilter* const* filters, const double* const* inputs, double* sums,
+                                 int count) noexcept
+{
+    std::array<KWeightingFilter, (size_t) numFilters> local;
+    for (int c = 0; c < numFilters; ++c)
+        local[(size_t) c] = *filters[c];
+    for (int i = 0; i < count; ++i)
+    {
+        for (int c = 0; c < numFilters; ++c)
+        {
+            const double y = local[(size_t) c].processSample (inputs[c][i]);
+            sums[i] += y * y;
+        }
+    }
+    for (int c = 0; c < numFilters; ++c)
+        *filters[c] = local[(size_t) c];
+}
+
 void MeteringEngine::accumulate (LoudnessSide& side, const juce::AudioBuffer<double>& buffer, int numSamples,
                                  bool isOutput) noexcept
 {
@@ -265,28 +284,40 @@ void MeteringEngine::accumulate (LoudnessSide& side, const juce::AudioBuffer<dou
         double* sums = squareSums.data();
         std::fill (sums, sums + count, 0.0);
 
-        const auto addChannel = [&] (KWeightingFilter& filter, int channel)
+        // The measured channels in order; groups of four run side by side so their filters'
+        // recursions overlap, each channel's arithmetic and the order of the sums unchanged.
+        std::array<KWeightingFilter*, maxMeasuredChannels> filters {};
+        std::array<const double*, maxMeasuredChannels> inputs {};
+        int numTaken = 0;
+        const auto take = [&] (KWeightingFilter& filter, int channel)
         {
-            if (channel >= numChannels)
-                return;
-            const double* x = buffer.getReadPointer (channel, start);
-            for (int i = 0; i < count; ++i)
+            if (channel < numChannels && numTaken < maxMeasuredChannels)
             {
-                const double y = filter.processSample (x[i]);
-                sums[i] += y * y;
+                filters[(size_t) numTaken] = &filter;
+                inputs[(size_t) numTaken++] = buffer.getReadPointer (channel, start);
             }
         };
-
         if (foldDownInForce != 0)
         {
             for (int k = 0; k < numFoldDownMeasured; ++k)
-                addChannel (side.foldDownFilters[(size_t) k], foldDownMeasuredChannels[(size_t) k]);
+                take (side.foldDownFilters[(size_t) k], foldDownMeasuredChannels[(size_t) k]);
         }
         else
         {
             const int n = std::min ((int) side.filters.size(), numMeasured);
             for (int k = 0; k < n; ++k)
-                addChannel (side.filters[(size_t) k], measuredChannels[(size_t) k]);
+                take (side.filters[(size_t) k], measuredChannels[(size_t) k]);
+        }
+
+        int k = 0;
+        for (; k + 4 <= numTaken; k += 4)
+            addSquares<4> (filters.data() + k, inputs.data() + k, sums, count);
+        switch (numTaken - k)
+        {
+            case 3: addSquares<3> (filters.data() + k, inputs.data() + k, sums, count); break;
+            case 2: addSquares<2> (filters.data() + k, inputs.data() + k, sums, count); break;
+            case 1: addSquares<1> (filters.data() + k, inputs.data() + k, sums, count); break;
+            default: break;
         }
 
         for (int i = 0; i < count; ++i)

@@ -207,6 +207,9 @@ private:
     };
 
     void accumulate (LoudnessSide& side, const juce::AudioBuffer<double>& buffer, int numSamples, bool isOutput) noexcept;
+    template <int numFilters>
+    static void addSquares (KWeightingFilter* const* filters, const double* const* inputs, double* sums, int count) noexcept;
+    static constexpr int maxMeasuredChannels = 16;
     void resetOnLayoutChange() noexcept;
     void updateInputIntegrated() noexcept;
     void updateOutputIntegrated() noexcept;
