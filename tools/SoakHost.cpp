@@ -10,6 +10,7 @@
 
 #include "BundleLoader.h"
 #include "SoakProgramme.h"
+#include "engine/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -170,6 +171,8 @@ struct HostedParameter
     juce::String name;
     bool isSwitch = false;
     bool automatable = true;
+    bool isBypass = false; // the host's bypass parameter
+    bool isMatch = false;  // the equal-loudness comparison switch
 };
 
 // The message thread's side: parameter edits, autosaves and preset recalls at random moments.
@@ -294,6 +297,8 @@ private:
         Deck layoutDeck ((int) layouts.size(), random);
         Deck rateDeck ((int) rates.size(), random);
         const bool canDouble = plugin.supportsDoublePrecisionProcessing();
+        const double progressInterval = std::max (60.0, options.seconds / 10.0);
+        double nextProgressReport = progressInterval;
 
         while (statistics.audioSeconds < options.seconds && failure.isEmpty())
         {
@@ -315,6 +320,15 @@ private:
                 runSegment<double> (layout, rate, maximumBlock, samples);
             else
                 runSegment<float> (layout, rate, maximumBlock, samples);
+
+            // Long runs say how far they are.
+            if (statistics.audioSeconds >= nextProgressReport && statistics.audioSeconds < options.seconds)
+            {
+                std::cout << "  " << juce::String (statistics.audioSeconds, 0) << " s of audio, "
+                          << statistics.hostBlocks << " blocks, " << statistics.preparations << " preparations"
+                          << std::endl;
+                nextProgressReport += progressInterval;
+            }
         }
 
         if (failure.isEmpty())
@@ -388,8 +402,8 @@ private:
         value = juce::jlimit (0.0f, 1.0f, value);
         if (p.isSwitch && ((lastSet[index] > 0.5f) != (value > 0.5f)))
         {
-            if (p.name == "Bypass") ++statistics.bypassToggles;
-            if (p.name == "Match") ++statistics.matchToggles;
+            if (p.isBypass) ++statistics.bypassToggles;
+            if (p.isMatch) ++statistics.matchToggles;
         }
         p.parameter->setValue (value);
         lastSet[index] = value;
@@ -642,7 +656,7 @@ private:
             // shows it, read back through the module's text. Match is stored off: a comparison
             // switch never comes back on by itself.
             const auto shown = p.parameter->getText (p.parameter->getValue(), 64);
-            const float expected = p.name == "Match" ? 0.0f : p.parameter->getValueForText (shown);
+            const float expected = p.isMatch ? 0.0f : p.parameter->getValueForText (shown);
             const float got = restored[(int) i]->getValue();
             ++compared;
             if (std::abs (expected - got) > 1.0e-6f)
@@ -770,8 +784,17 @@ int run (const Options& o)
     }
 
     std::vector<HostedParameter> parameters;
+    auto* const bypass = plugin.getBypassParameter();
+    auto* const match = BundleLoader::findParameter (plugin, Q58Ids::match);
     for (auto* p : plugin.getParameters())
-        parameters.push_back ({ p, p->getName (64), p->isBoolean() || p->getNumSteps() == 2, p->isAutomatable() });
+        parameters.push_back ({ p, p->getName (64), p->isBoolean() || p->getNumSteps() == 2, p->isAutomatable(),
+                                p == bypass, p == match });
+    if (bypass == nullptr || match == nullptr)
+    {
+        std::cerr << "q58_soak: FAIL: the module shows no " << (bypass == nullptr ? "bypass" : "Match")
+                  << " parameter\n";
+        return 1;
+    }
 
     std::cout << "q58_soak: " << plugin.getName() << " " << loaded.description.version << ", " << o.seconds
               << " s of audio, seed " << o.seed << "\n";
@@ -783,7 +806,7 @@ int run (const Options& o)
     for (const auto& layout : accepted)
         acceptedNames.add (layout.name);
     std::cout << "layouts:      accepted " << acceptedNames.joinIntoString (" ")
-              << (refused.isEmpty() ? juce::String() : ", refused " + refused.joinIntoString (" ")) << "\n";
+              << (refused.isEmpty() ? juce::String() : ", refused " + refused.joinIntoString (" ")) << std::endl;
 
     Statistics statistics;
     std::unique_ptr<MessageThreadActivity> activity;
