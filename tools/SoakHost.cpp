@@ -324,7 +324,7 @@ private:
             // Long runs say how far they are.
             if (statistics.audioSeconds >= nextProgressReport && statistics.audioSeconds < options.seconds)
             {
-                std::cout << "  " << juce::String (statistics.audioSeconds, 0) << " s of audio, "
+                std::cout << "  " << juce::roundToInt (statistics.audioSeconds) << " s of audio, "
                           << statistics.hostBlocks << " blocks, " << statistics.preparations << " preparations"
                           << std::endl;
                 nextProgressReport += progressInterval;
