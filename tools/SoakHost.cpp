@@ -150,10 +150,10 @@ struct Statistics
 {
     double audioSeconds = 0.0;
     long long sampleFrames = 0;
-    long long hostBlocks = 0, moduleCalls = 0;
+    long long hostBlocks = 0, moduleCalls = 0, emptyCalls = 0;
     long long blocksAboveMaximum = 0, blocksOfAtMost16 = 0;
     int smallestBlock = std::numeric_limits<int>::max(), largestBlock = 0;
-    int preparations = 0, preparationsAt32 = 0, preparationsAt64 = 0;
+    int preparations = 0, preparationsAt32 = 0, preparationsAt64 = 0, offlinePreparations = 0;
     std::map<juce::String, int> layoutVisits;
     std::map<int, int> rateVisits;
     std::map<int, int> maximumBlockVisits;
@@ -340,6 +340,7 @@ private:
         setCrashContext ("re-preparing for " + layout.name + " at " + juce::String (rate) + " Hz, "
                          + juce::String (maximumBlock) + " samples, " + (useDouble ? "64" : "32") + "-bit");
         bool accepted = true;
+        const bool offline = random.nextDouble() < 0.2;
         const bool mayStayActive = plugin.getChannelLayoutOfBus (true, 0) == layout.set
                                 && plugin.isUsingDoublePrecision() == useDouble;
         runOnMessageThread ([&] {
@@ -352,6 +353,8 @@ private:
             }
             plugin.setProcessingPrecision (useDouble ? juce::AudioProcessor::doublePrecision
                                                      : juce::AudioProcessor::singlePrecision);
+            // A fifth of the time the host renders offline (bounce, freeze).
+            plugin.setNonRealtime (offline);
             plugin.prepareToPlay (rate, maximumBlock);
         });
         if (! accepted)
@@ -368,6 +371,8 @@ private:
 
         ++statistics.preparations;
         ++(useDouble ? statistics.preparationsAt64 : statistics.preparationsAt32);
+        if (offline)
+            ++statistics.offlinePreparations;
         ++statistics.layoutVisits[layout.name];
         ++statistics.rateVisits[(int) rate];
         ++statistics.maximumBlockVisits[maximumBlock];
@@ -498,6 +503,15 @@ private:
             const double inputPeak = programme.getLastFinitePeak();
 
             automateBeforeBlock (n, rate);
+
+            // Some hosts hand over parameter changes in a call without samples.
+            if (random.nextDouble() < 0.01)
+            {
+                juce::AudioBuffer<Sample> empty (work.getArrayOfWritePointers(), channels, 0, 0);
+                plugin.processBlock (empty, midi);
+                ++statistics.emptyCalls;
+                ++statistics.moduleCalls;
+            }
 
             // A host that places automation inside its block splits the block there.
             std::array<int, 5> cuts { 0, n, n, n, n };
@@ -730,11 +744,12 @@ void printSummary (const Options& o, const Statistics& s, const SoakProgramme& p
     std::cout << "audio:        " << juce::String (s.audioSeconds, 1) << " s (" << s.sampleFrames << " sample frames) in "
               << juce::String (wallSeconds, 1) << " s wall time, realtime x" << juce::String (s.audioSeconds / wallSeconds, 2)
               << "\n";
-    std::cout << "blocks:       " << s.hostBlocks << " host blocks, " << s.moduleCalls << " module calls; sizes "
+    std::cout << "blocks:       " << s.hostBlocks << " host blocks, " << s.moduleCalls << " module calls ("
+              << s.emptyCalls << " without samples); sizes "
               << s.smallestBlock << ".." << s.largestBlock << ", " << s.blocksAboveMaximum
               << " above the prepared maximum, " << s.blocksOfAtMost16 << " of 1-16 samples\n";
     std::cout << "preparations: " << s.preparations << " (" << s.preparationsAt32 << " at 32-bit, " << s.preparationsAt64
-              << " at 64-bit)\n";
+              << " at 64-bit, " << s.offlinePreparations << " for offline rendering)\n";
     std::cout << "layouts:      " << visits (s.layoutVisits) << "\n";
     std::cout << "rates:        " << visits (s.rateVisits) << "\n";
     std::cout << "max blocks:   " << visits (s.maximumBlockVisits) << "\n";
