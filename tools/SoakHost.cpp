@@ -159,7 +159,9 @@ struct Statistics
     std::map<int, int> maximumBlockVisits;
     long long parameterChanges = 0, midBlockChanges = 0, ramps = 0;
     long long bypassToggles = 0, matchToggles = 0, hostBypassToggles = 0, transportToggles = 0;
-    double largestOutput = 0.0, largestOutputAboveInput = 0.0;
+    // Processed peaks above the block's input, on LFE channels (only the clipper holds them) and
+    // on the others.
+    double largestOutput = 0.0, largestAboveInputLfe = 0.0, largestAboveInputOther = 0.0;
 
     // Message thread.
     std::atomic<long long> messageThreadChanges { 0 }, autosaves { 0 }, recalls { 0 };
@@ -569,10 +571,11 @@ private:
     {
         const double inputBound = std::max (inputPeak, previousInputPeak);
         const double bound = std::min (options.maxAbs, std::max (processedLimit, inputBound) * 1.0001);
-        double peak = 0.0;
+        double peakLfe = 0.0, peakOther = 0.0;
         for (int ch = 0; ch < channels; ++ch)
         {
             const Sample* x = work.getReadPointer (ch);
+            double& peak = layout.set.getTypeOfChannel (ch) == juce::AudioChannelSet::LFE ? peakLfe : peakOther;
             for (int i = 0; i < n; ++i)
             {
                 const double v = (double) x[i];
@@ -591,9 +594,11 @@ private:
                 return false;
             }
         }
-        statistics.largestOutput = std::max (statistics.largestOutput, peak);
-        if (peak > inputBound)
-            statistics.largestOutputAboveInput = std::max (statistics.largestOutputAboveInput, peak);
+        statistics.largestOutput = std::max ({ statistics.largestOutput, peakLfe, peakOther });
+        if (peakLfe > inputBound)
+            statistics.largestAboveInputLfe = std::max (statistics.largestAboveInputLfe, peakLfe);
+        if (peakOther > inputBound)
+            statistics.largestAboveInputOther = std::max (statistics.largestAboveInputOther, peakOther);
         return true;
     }
 
@@ -766,8 +771,9 @@ void printSummary (const Options& o, const Statistics& s, const SoakProgramme& p
               << " changes of material\n";
     std::cout << "state:        " << s.autosaves.load() << " autosaves and " << s.recalls.load()
               << " recalls while running\n";
-    std::cout << "output:       largest " << dbfs (s.largestOutput) << ", largest above its input "
-              << dbfs (s.largestOutputAboveInput) << " (seed " << o.seed << ")\n";
+    std::cout << "output:       largest " << dbfs (s.largestOutput) << "; largest above its input "
+              << dbfs (s.largestAboveInputOther) << ", on LFE channels " << dbfs (s.largestAboveInputLfe) << " (seed "
+              << o.seed << ")\n";
 }
 
 int run (const Options& o)
