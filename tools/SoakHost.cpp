@@ -157,7 +157,7 @@ struct Statistics
     std::map<juce::String, int> layoutVisits;
     std::map<int, int> rateVisits;
     std::map<int, int> maximumBlockVisits;
-    long long parameterChanges = 0, midBlockChanges = 0, ramps = 0;
+    long long parameterChanges = 0, splitPoints = 0, ramps = 0;
     long long bypassToggles = 0, matchToggles = 0, hostBypassToggles = 0, transportToggles = 0;
     // Processed peaks above the block's input, on LFE channels (only the clipper holds them) and
     // on the others.
@@ -537,7 +537,7 @@ private:
                 {
                     randomChange();
                     flipSwitches (length, rate);
-                    ++statistics.midBlockChanges;
+                    ++statistics.splitPoints;
                 }
                 juce::AudioBuffer<Sample> piece (work.getArrayOfWritePointers(), channels, start, length);
                 if (hostBypassing)
@@ -758,8 +758,8 @@ void printSummary (const Options& o, const Statistics& s, const SoakProgramme& p
     std::cout << "layouts:      " << visits (s.layoutVisits) << "\n";
     std::cout << "rates:        " << visits (s.rateVisits) << "\n";
     std::cout << "max blocks:   " << visits (s.maximumBlockVisits) << "\n";
-    std::cout << "automation:   " << s.parameterChanges << " changes from the audio thread (" << s.midBlockChanges
-              << " inside split blocks, " << s.ramps << " ramps), " << s.messageThreadChanges.load()
+    std::cout << "automation:   " << s.parameterChanges << " changes from the audio thread (" << s.splitPoints
+              << " split points inside blocks, " << s.ramps << " ramps), " << s.messageThreadChanges.load()
               << " from the message thread\n";
     std::cout << "toggles:      Bypass " << s.bypassToggles << ", Match " << s.matchToggles << ", host bypass "
               << s.hostBypassToggles << ", transport " << s.transportToggles << "\n";
