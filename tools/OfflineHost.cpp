@@ -1,11 +1,12 @@
 // q58_render: loads a VST3 bundle through JUCE's hosting, reports what the module shows a host,
 // and renders a WAV file through it block by block.
 
+#include "BundleLoader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
-#include <map>
 
 namespace
 {
@@ -29,33 +30,15 @@ void printUsage()
                  "layouts: mono stereo lcr quad 5.1 7.1 5.1.2 5.1.4 7.1.2 7.1.4 9.1.6\n";
 }
 
-std::optional<juce::AudioChannelSet> layoutFromName (const juce::String& name, int fallbackChannels)
+std::optional<juce::AudioChannelSet> layoutFor (const juce::String& name, int fallbackChannels)
 {
-    const std::map<juce::String, juce::AudioChannelSet> layouts {
-        { "mono", juce::AudioChannelSet::mono() },
-        { "stereo", juce::AudioChannelSet::stereo() },
-        { "lcr", juce::AudioChannelSet::createLCR() },
-        { "quad", juce::AudioChannelSet::quadraphonic() },
-        { "5.1", juce::AudioChannelSet::create5point1() },
-        { "7.1", juce::AudioChannelSet::create7point1() },
-        { "5.1.2", juce::AudioChannelSet::create5point1point2() },
-        { "5.1.4", juce::AudioChannelSet::create5point1point4() },
-        { "7.1.2", juce::AudioChannelSet::create7point1point2() },
-        { "7.1.4", juce::AudioChannelSet::create7point1point4() },
-        { "9.1.6", juce::AudioChannelSet::create9point1point6() },
-    };
-    if (name.isEmpty())
-    {
-        if (fallbackChannels == 1)
-            return juce::AudioChannelSet::mono();
-        if (fallbackChannels == 2)
-            return juce::AudioChannelSet::stereo();
-        return std::nullopt;
-    }
-    const auto it = layouts.find (name.toLowerCase());
-    if (it == layouts.end())
-        return std::nullopt;
-    return it->second;
+    if (name.isNotEmpty())
+        return BundleLoader::layoutFromName (name);
+    if (fallbackChannels == 1)
+        return juce::AudioChannelSet::mono();
+    if (fallbackChannels == 2)
+        return juce::AudioChannelSet::stereo();
+    return std::nullopt;
 }
 
 std::optional<Options> parse (const juce::StringArray& args)
@@ -89,23 +72,6 @@ std::optional<Options> parse (const juce::StringArray& args)
     if (! o.infoOnly && (o.inputPath.isEmpty() || o.outputPath.isEmpty()))
         return std::nullopt;
     return o;
-}
-
-// The VST3 parameter ID JUCE's wrapper derives from a parameter's string ID.
-juce::String vst3IdFor (const juce::String& id)
-{
-    const auto hash = static_cast<juce::uint32> (id.hashCode()) & 0x7fffffffu;
-    return juce::String (hash);
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
-{
-    const auto wanted = vst3IdFor (id);
-    for (auto* p : plugin.getParameters())
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-            if (hosted->getParameterID() == wanted || hosted->getParameterID() == id)
-                return p;
-    return nullptr;
 }
 
 double peakOf (const juce::AudioBuffer<float>& buffer)
@@ -165,34 +131,22 @@ int run (const Options& o)
     }
 
     const int fileChannels = o.infoOnly ? 2 : audio.getNumChannels();
-    const auto layout = layoutFromName (o.layoutName, fileChannels);
+    const auto layout = layoutFor (o.layoutName, fileChannels);
     if (! layout || (! o.infoOnly && layout->size() != fileChannels))
     {
         std::cerr << "q58_render: the layout does not match the input's " << fileChannels << " channels\n";
         return 2;
     }
 
-    juce::VST3PluginFormat vst3;
-    juce::OwnedArray<juce::PluginDescription> found;
-    vst3.findAllTypesForFile (found, o.pluginPath);
-    if (found.isEmpty())
+    auto loaded = BundleLoader::load (o.pluginPath, rate, o.blockSize);
+    if (loaded.instance == nullptr)
     {
-        std::cerr << "q58_render: no VST3 module in " << o.pluginPath << "\n";
+        std::cerr << "q58_render: " << loaded.error << "\n";
         return 2;
     }
+    auto& plugin = loaded.instance;
 
-    juce::String error;
-    auto plugin = vst3.createInstanceFromDescription (*found[0], rate, o.blockSize, error);
-    if (plugin == nullptr)
-    {
-        std::cerr << "q58_render: cannot instantiate: " << error << "\n";
-        return 2;
-    }
-
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (*layout);
-    buses.outputBuses.add (*layout);
-    if (! plugin->setBusesLayout (buses))
+    if (! BundleLoader::setMainLayout (*plugin, *layout))
     {
         std::cerr << "q58_render: the module refuses the layout " << layout->getDescription() << "\n";
         return 2;
@@ -200,7 +154,7 @@ int run (const Options& o)
 
     for (const auto& [id, value] : o.parameters)
     {
-        auto* p = findParameter (*plugin, id);
+        auto* p = BundleLoader::findParameter (*plugin, id);
         if (p == nullptr)
         {
             std::cerr << "q58_render: no parameter " << id << "\n";
@@ -214,8 +168,8 @@ int run (const Options& o)
                                               : juce::AudioProcessor::singlePrecision);
     plugin->prepareToPlay (rate, o.blockSize);
 
-    std::cout << "module:     " << plugin->getName() << " (" << found[0]->manufacturerName << ", "
-              << found[0]->version << ", " << found[0]->category << ")\n";
+    std::cout << "module:     " << plugin->getName() << " (" << loaded.description.manufacturerName << ", "
+              << loaded.description.version << ", " << loaded.description.category << ")\n";
     std::cout << "layout:     " << layout->getDescription() << ", " << rate << " Hz, blocks of "
               << o.blockSize << ", " << (useDouble ? "64" : "32") << "-bit\n";
     std::cout << "latency:    " << plugin->getLatencySamples() << " samples\n";
