@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 // The whole processBlock as a host calls it: metering, the gain control loop, the clipper and the
 // oversampler, on programme material hot enough that Grip, Composure and the clipper all work.
@@ -128,6 +130,8 @@ void processorCases (benchmark::internal::Benchmark* b)
         b->Args ({ 2, 96000, 512, 1, plain });
     }
     b->Unit (benchmark::kMicrosecond);
+    // On a shared machine the fastest repetition is the one least disturbed by other work.
+    b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
 }
 } // namespace
 
