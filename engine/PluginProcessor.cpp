@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/ParameterText.h"
 #include "engine/SettingsMigration.h"
+#include "engine/StateBlob.h"
 #include "engine/StoredValues.h"
 
 #include <cmath>
@@ -146,7 +147,9 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
         attributes = juce::AudioParameterFloatAttributes()
                          .withLabel ({})
                          .withCategory (juce::AudioProcessorParameter::compressorLimiterGainReductionMeter)
-                         .withAutomatable (false);
+                         .withAutomatable (false)
+                         // Hosts still convert text for it; JUCE's default would turn "nan" into NaN.
+                         .withValueFromStringFunction ([] (const juce::String& t) { return ParameterText::number (t); });
 
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, Q58Ids::parameterVersion }, juce::translate (name),
@@ -277,7 +280,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = StateBlob::parse (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
@@ -293,10 +296,9 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     // A stored value that is no finite number would reach the parameter itself: use its default.
+    // Every child naming a parameter counts, whatever its type: the state tree connects them all.
     for (auto child : tree)
     {
-        if (! child.hasType (Q58Ids::paramType))
-            continue;
         if (auto* parameter = valueTreeState.getParameter (child.getProperty ("id").toString()))
         {
             const auto stored = child.getProperty ("value");

@@ -274,7 +274,8 @@ TEST (GripCompressor, LinkedChannelsShareOneGainAndLfeIsLeftAlone)
     for (const auto& [name, plan] : layouts)
     {
         const size_t numTaken = std::min ((size_t) plan.numLinked, (size_t) 16);
-        auto isReduced = [&] (int ch)
+        // Captured by name: clang 14 cannot capture a structured binding.
+        auto isReduced = [&plan = plan, numTaken] (int ch)
         {
             return std::find (plan.linkedChannels.begin(), plan.linkedChannels.begin() + (long) numTaken, ch)
                 != plan.linkedChannels.begin() + (long) numTaken;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+// Reading a state blob from outside (a host's saved state, a preset file) into XML. JUCE's own
+// reader trusts the bytes further than such a blob deserves, so the blob is checked first.
+namespace StateBlob
+{
+// The XML of a blob in JUCE's binary XML format (as copyXmlToBinary writes it), or nullptr when
+// the bytes are no such blob or their text is not valid UTF-8 (JUCE's parser reads past the end
+// of a truncated character). What a state never holds is removed: attributes that JUCE would
+// decode as binary values ("base64:" names; that decoding allocates whatever size the blob
+// names), and text between elements (JUCE's single-line writer crashes on an element that
+// follows text).
+std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
+
+// Strict UTF-8 up to the first NUL or the end: no stray continuation byte, no truncated,
+// overlong or surrogate sequence, nothing above U+10FFFF.
+bool isValidUtf8 (const char* text, std::size_t numBytes) noexcept;
+} // namespace StateBlob
