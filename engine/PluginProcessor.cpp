@@ -634,10 +634,10 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
 
     // Activity gate: the first active block after inactivity clears the time-integrated readouts.
     const bool active = isBlockActive (buffer, n);
-    if (active && ! wasActive)
+    if (active && ! wasActive.load (std::memory_order_relaxed))
         meteringEngine.resetAllOnAudioThread (false);
     meteringEngine.active = active;
-    wasActive = active;
+    wasActive.store (active, std::memory_order_relaxed);
 
     const bool matchOn = mirrors.matchActive.load() > 0.5f;
     const bool foldDown = measureOnFoldDown.load (std::memory_order_relaxed) && layoutNeedsFoldDown.load (std::memory_order_relaxed);
@@ -674,8 +674,8 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
     const float skyForesight = juce::jlimit (0.0f, 1.0f, mirrors.foresight.load() / 100.0f);
     skyReference.adaptTau ((float) slopeDetector.getSlopeLong(), skyForesight);
     skyReference.process (buffer, n);
-    skyLw = skyReference.getWeightedLoudness();
-    skyLp = skyReference.getUnweightedLevel();
+    skyLw.store (skyReference.getWeightedLoudness(), std::memory_order_relaxed);
+    skyLp.store (skyReference.getUnweightedLevel(), std::memory_order_relaxed);
 
     const int n8 = oversampler.processUp (buffer, n);
     auto& buffer8x = oversampler.getBuffer8x();
@@ -744,7 +744,8 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
     energyDrift.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.energy.load() / 100.0f));
 
     const double dt = period8 / (8.0 * currentSampleRate);
-    const bool gateOpen = skyLp >= -60.0f;
+    const bool gateOpen = skyLp.load (std::memory_order_relaxed) >= -60.0f;
+    const float skyLoudness = skyLw.load (std::memory_order_relaxed);
 
     // Linked channels that exist in the 8x buffer receive the slow gain.
     std::array<double*, 16> linked {};
@@ -763,7 +764,7 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
             float target = 0.0f;
             if (gateOpen)
             {
-                const float base = std::max (0.0f, skyLw + 16.0f - ceilingDb);
+                const float base = std::max (0.0f, skyLoudness + 16.0f - ceilingDb);
                 float anticipation = foresight <= 0.0f ? 0.0f : slopeDetector.getAnticipationDb (foresight);
                 anticipation = std::min (anticipation, 2.0f);
                 target = std::max (0.0f, (float) energyDrift.process (base, dt) + anticipation);

@@ -44,10 +44,10 @@ bool allFinite (const juce::AudioBuffer<double>& buffer)
 TEST (ProcessorThreads, AudioRunsWhileOtherThreadsChangeEverything)
 {
     constexpr int blockSize = 256;
-    constexpr int parameterRounds = 150;
-    constexpr int resetRounds = 300;
-    constexpr int messageRounds = 20;
-    constexpr int minimumBlocks = 200;
+    constexpr int parameterRounds = 1500;
+    constexpr int resetRounds = 3000;
+    constexpr int messageRounds = 150;
+    constexpr int minimumBlocks = 1500;
 
     auto processor = makeProcessor();
     processor->setPlayConfigDetails (2, 2, 48000.0, blockSize);
