@@ -1,28 +1,7 @@
 #include "engine/AbSlotManager.h"
 
+#include "engine/StateBlob.h"
 #include "engine/StoredValues.h"
-
-#include <cmath>
-
-namespace
-{
-// A slot from a saved state reaches the parameters when it is switched to: every child that
-// names a parameter (the state tree connects them whatever their type) gets the parameter's
-// default for a stored value that is no finite number, as the live state does on restore.
-void replaceNonFiniteValues (juce::ValueTree slot, juce::AudioProcessorValueTreeState& state)
-{
-    for (auto child : slot)
-    {
-        if (auto* parameter = state.getParameter (child.getProperty ("id").toString()))
-        {
-            const auto stored = child.getProperty ("value");
-            const auto value = stored.isString() ? stored.toString().getDoubleValue() : static_cast<double> (stored);
-            if (! std::isfinite (value))
-                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
-        }
-    }
-}
-} // namespace
 
 const juce::Identifier AbSlotManager::abSlotsType { "ABSlots" };
 const juce::Identifier AbSlotManager::currentSlotIsAProperty { "currentSlotIsA" };
@@ -93,8 +72,9 @@ void AbSlotManager::restoreState (const juce::ValueTree& abSlots)
         return;
     slotA = abSlots.getChild (0).createCopy();
     slotB = abSlots.getChild (1).createCopy();
-    replaceNonFiniteValues (slotA, *valueTreeState);
-    replaceNonFiniteValues (slotB, *valueTreeState);
+    // A slot reaches the parameters when it is switched to: the same checks as the live state.
+    StateBlob::replaceNonFiniteValues (slotA, *valueTreeState);
+    StateBlob::replaceNonFiniteValues (slotB, *valueTreeState);
     currentSlotIsA = ! abSlots.hasProperty (currentSlotIsAProperty)
                   || isStoredSwitchOn (abSlots.getProperty (currentSlotIsAProperty));
 }

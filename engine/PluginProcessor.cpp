@@ -264,8 +264,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = valueTreeState.copyState();
     forceMatchOff (state);
 
-    auto existing = state.getChildWithName (AbSlotManager::abSlotsType);
-    if (existing.isValid())
+    // Only the manager's slots are saved, however many slots trees a restored state brought along.
+    for (auto existing = state.getChildWithName (AbSlotManager::abSlotsType); existing.isValid();
+         existing = state.getChildWithName (AbSlotManager::abSlotsType))
         state.removeChild (existing, nullptr);
 
     auto slots = abSlotManager.saveState();
@@ -290,23 +291,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto slots = tree.getChildWithName (AbSlotManager::abSlotsType);
     if (slots.isValid())
-    {
         abSlotManager.restoreState (slots);
+    // The first slots tree is the one restored; none stays in the live state.
+    for (; slots.isValid(); slots = tree.getChildWithName (AbSlotManager::abSlotsType))
         tree.removeChild (slots, nullptr);
-    }
 
     // A stored value that is no finite number would reach the parameter itself: use its default.
-    // Every child naming a parameter counts, whatever its type: the state tree connects them all.
-    for (auto child : tree)
-    {
-        if (auto* parameter = valueTreeState.getParameter (child.getProperty ("id").toString()))
-        {
-            const auto stored = child.getProperty ("value");
-            const auto value = stored.isString() ? stored.toString().getDoubleValue() : static_cast<double> (stored);
-            if (! std::isfinite (value))
-                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
-        }
-    }
+    StateBlob::replaceNonFiniteValues (tree, valueTreeState);
 
     valueTreeState.replaceState (tree);
 

@@ -1,5 +1,9 @@
 #include "engine/StateBlob.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
 namespace StateBlob
 {
 namespace
@@ -8,9 +12,24 @@ constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!", little-endian, as
 
 void removeWhatStatesNeverHold (juce::XmlElement& element)
 {
-    for (int i = element.getNumAttributes(); --i >= 0;)
-        if (element.getAttributeName (i).startsWith ("base64:"))
-            element.removeAttribute (element.getAttributeName (i));
+    // The first of several attributes of one name is the one JUCE reads back; a state tree made
+    // from all of them would read the first and save the last.
+    juce::StringArray names, values;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        if (! name.startsWith ("base64:") && ! names.contains (name))
+        {
+            names.add (name);
+            values.add (element.getAttributeValue (i));
+        }
+    }
+    if (names.size() != element.getNumAttributes())
+    {
+        element.removeAllAttributes();
+        for (int i = 0; i < names.size(); ++i)
+            element.setAttribute (names[i], values[i]);
+    }
 
     element.deleteAllTextElements();
     for (auto* child : element.getChildIterator())
@@ -65,6 +84,21 @@ bool isValidUtf8 (const char* text, std::size_t numBytes) noexcept
         i += extra + 1;
     }
     return true;
+}
+
+void replaceNonFiniteValues (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+{
+    for (auto child : tree)
+    {
+        auto* parameter = state.getParameter (child.getProperty ("id").toString());
+        if (parameter == nullptr)
+            continue;
+
+        const auto stored = child.getProperty ("value");
+        const auto value = stored.isString() ? stored.toString().getDoubleValue() : static_cast<double> (stored);
+        if (! std::isfinite (value))
+            child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)

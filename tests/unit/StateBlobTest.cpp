@@ -66,6 +66,13 @@ TEST (StateBlob, ParsesOwnBlobsAndRejectsDamagedOnes)
     EXPECT_FALSE (restored->hasAttribute ("base64:value"));
     EXPECT_EQ (restored->getNumAttributes(), 2);
 
+    // A repeated attribute: only the first, the one JUCE reads, is kept.
+    const auto repeated = blobOfText ("<Q58Dravo><PARAM id=\"fq_q58_ceiling_s\" value=\"-1.0\" value=\"50.0\"/></Q58Dravo>");
+    const auto once = StateBlob::parse (repeated.getData(), (int) repeated.getSize());
+    ASSERT_NE (once, nullptr);
+    EXPECT_EQ (once->getChildByName ("PARAM")->getNumAttributes(), 2);
+    EXPECT_EQ (once->getChildByName ("PARAM")->getStringAttribute ("value"), "-1.0");
+
     // Text before an element with children: JUCE's single-line writer, which writes presets,
     // would crash on it.
     const auto withText = blobOfText ("<Q58Dravo>stray text<ABSlots><Q58Dravo/><Q58Dravo/></ABSlots></Q58Dravo>");
