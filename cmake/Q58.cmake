@@ -47,3 +47,34 @@ function(q58_add_subsystem target)
     target_sources(${Q58_PLUGIN_TARGET} PRIVATE $<TARGET_OBJECTS:${target}>)
     add_dependencies(${target} Q58DravoFonts)
 endfunction()
+
+# Sanitizer builds, with clang in a build folder of their own: Q58_SANITIZE=address,undefined or
+# thread instruments every binary the build compiles, JUCE's modules included, and Q58_FUZZ adds
+# the coverage the libFuzzer targets steer by. The code under test is the same in all of them.
+set(Q58_SANITIZE "" CACHE STRING "Sanitizers for every binary of this build (address,undefined or thread); empty for none")
+option(Q58_FUZZ "Build the libFuzzer targets (clang, together with Q58_SANITIZE=address,undefined)" OFF)
+
+if(Q58_SANITIZE OR Q58_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "Q58_SANITIZE and Q58_FUZZ need clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+    endif()
+endif()
+if(Q58_SANITIZE)
+    # Every report is fatal, so a test or a fuzz run that meets one fails.
+    add_compile_options(-fsanitize=${Q58_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${Q58_SANITIZE})
+    if(Q58_SANITIZE MATCHES "undefined")
+        add_compile_options("-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/sanitizers/ubsan-ignorelist.txt")
+    endif()
+endif()
+if(Q58_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# A module built with a sanitizer gets its runtime from the host executable that loads it, so
+# its sanitizer symbols stay unresolved at link time.
+function(q58_allow_sanitizer_runtime_from_host target)
+    if(Q58_SANITIZE OR Q58_FUZZ)
+        target_link_options(${target} PRIVATE "-Wl,-z,undefs")
+    endif()
+endfunction()

@@ -1,5 +1,6 @@
 #include "engine/AbSlotManager.h"
 
+#include "engine/StateBlob.h"
 #include "engine/StoredValues.h"
 
 const juce::Identifier AbSlotManager::abSlotsType { "ABSlots" };
@@ -71,6 +72,9 @@ void AbSlotManager::restoreState (const juce::ValueTree& abSlots)
         return;
     slotA = abSlots.getChild (0).createCopy();
     slotB = abSlots.getChild (1).createCopy();
+    // A slot reaches the parameters when it is switched to: the same checks as the live state.
+    StateBlob::replaceNonFiniteValues (slotA, *valueTreeState);
+    StateBlob::replaceNonFiniteValues (slotB, *valueTreeState);
     currentSlotIsA = ! abSlots.hasProperty (currentSlotIsAProperty)
                   || isStoredSwitchOn (abSlots.getProperty (currentSlotIsAProperty));
 }

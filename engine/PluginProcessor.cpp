@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/ParameterText.h"
 #include "engine/SettingsMigration.h"
+#include "engine/StateBlob.h"
 #include "engine/StoredValues.h"
 
 #include <cmath>
@@ -151,7 +152,9 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
         attributes = juce::AudioParameterFloatAttributes()
                          .withLabel ({})
                          .withCategory (juce::AudioProcessorParameter::compressorLimiterGainReductionMeter)
-                         .withAutomatable (false);
+                         .withAutomatable (false)
+                         // Hosts still convert text for it; JUCE's default would turn "nan" into NaN.
+                         .withValueFromStringFunction ([] (const juce::String& t) { return ParameterText::number (t); });
 
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, Q58Ids::parameterVersion }, juce::translate (name),
@@ -266,8 +269,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = valueTreeState.copyState();
     forceMatchOff (state);
 
-    auto existing = state.getChildWithName (AbSlotManager::abSlotsType);
-    if (existing.isValid())
+    // Only the manager's slots are saved, however many slots trees a restored state brought along.
+    for (auto existing = state.getChildWithName (AbSlotManager::abSlotsType); existing.isValid();
+         existing = state.getChildWithName (AbSlotManager::abSlotsType))
         state.removeChild (existing, nullptr);
 
     auto slots = abSlotManager.saveState();
@@ -282,7 +286,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = StateBlob::parse (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
@@ -292,24 +296,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto slots = tree.getChildWithName (AbSlotManager::abSlotsType);
     if (slots.isValid())
-    {
         abSlotManager.restoreState (slots);
+    // The first slots tree is the one restored; none stays in the live state.
+    for (; slots.isValid(); slots = tree.getChildWithName (AbSlotManager::abSlotsType))
         tree.removeChild (slots, nullptr);
-    }
 
     // A stored value that is no finite number would reach the parameter itself: use its default.
-    for (auto child : tree)
-    {
-        if (! child.hasType (Q58Ids::paramType))
-            continue;
-        if (auto* parameter = valueTreeState.getParameter (child.getProperty ("id").toString()))
-        {
-            const auto stored = child.getProperty ("value");
-            const auto value = stored.isString() ? stored.toString().getDoubleValue() : static_cast<double> (stored);
-            if (! std::isfinite (value))
-                child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
-        }
-    }
+    StateBlob::replaceNonFiniteValues (tree, valueTreeState);
 
     valueTreeState.replaceState (tree);
 
@@ -638,10 +631,10 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
 
     // Activity gate: the first active block after inactivity clears the time-integrated readouts.
     const bool active = isBlockActive (buffer, n);
-    if (active && ! wasActive)
+    if (active && ! wasActive.load (std::memory_order_relaxed))
         meteringEngine.resetAllOnAudioThread (false);
     meteringEngine.active = active;
-    wasActive = active;
+    wasActive.store (active, std::memory_order_relaxed);
 
     const bool matchOn = mirrors.matchActive.load() > 0.5f;
     const bool foldDown = measureOnFoldDown.load (std::memory_order_relaxed) && layoutNeedsFoldDown.load (std::memory_order_relaxed);
@@ -678,8 +671,8 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
     const float skyForesight = juce::jlimit (0.0f, 1.0f, mirrors.foresight.load() / 100.0f);
     skyReference.adaptTau ((float) slopeDetector.getSlopeLong(), skyForesight);
     skyReference.process (buffer, n);
-    skyLw = skyReference.getWeightedLoudness();
-    skyLp = skyReference.getUnweightedLevel();
+    skyLw.store (skyReference.getWeightedLoudness(), std::memory_order_relaxed);
+    skyLp.store (skyReference.getUnweightedLevel(), std::memory_order_relaxed);
 
     const int n8 = oversampler.processUp (buffer, n);
     auto& buffer8x = oversampler.getBuffer8x();
@@ -753,7 +746,8 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
     composure.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.composure.load() / 100.0f));
     energyDrift.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.energy.load() / 100.0f));
 
-    const ControlTick tick { fastGr, ceilingDb, foresight, period8 / (8.0 * currentSampleRate), skyLp >= -60.0f };
+    const ControlTick tick { fastGr, ceilingDb, foresight, period8 / (8.0 * currentSampleRate),
+                            skyLp.load (std::memory_order_relaxed) >= -60.0f };
     if (plain)
         applySlowGainPlain (n8, tick);
     else
@@ -768,7 +762,7 @@ void PluginProcessor::runControlTick (const ControlTick& tick) noexcept
     float target = 0.0f;
     if (tick.gateOpen)
     {
-        const float base = std::max (0.0f, skyLw + 16.0f - tick.ceilingDb);
+        const float base = std::max (0.0f, skyLw.load (std::memory_order_relaxed) + 16.0f - tick.ceilingDb);
         float anticipation = tick.foresight <= 0.0f ? 0.0f : slopeDetector.getAnticipationDb (tick.foresight);
         anticipation = std::min (anticipation, 2.0f);
         target = std::max (0.0f, (float) energyDrift.process (base, tick.dt) + anticipation);

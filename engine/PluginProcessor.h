@@ -91,13 +91,13 @@ public:
     // Readouts for the editor and the tests (written by the audio thread).
     float getInputLevelDb (int index) const noexcept { return inputLevelDb[index & 1].load (std::memory_order_relaxed); }
     double getHostTempoBpm() const noexcept { return hostTempoBpm.load (std::memory_order_relaxed); }
-    bool wasLastBlockActive() const noexcept { return wasActive; }
+    bool wasLastBlockActive() const noexcept { return wasActive.load (std::memory_order_relaxed); }
     bool isMatchActive() const noexcept { return mirrors.matchActive.load() > 0.5f; }
     bool isMatchSwitchOn() const noexcept;
     float getSlowGainReductionNeg() const noexcept { return slowGainReductionNeg.load (std::memory_order_relaxed); }
     bool isGripRecentlyActive() const noexcept { return gripRecentlyActive.load (std::memory_order_relaxed); }
-    float getSkyWeightedLoudness() const noexcept { return skyLw; }
-    float getSkyPlainLevel() const noexcept { return skyLp; }
+    float getSkyWeightedLoudness() const noexcept { return skyLw.load (std::memory_order_relaxed); }
+    float getSkyPlainLevel() const noexcept { return skyLp.load (std::memory_order_relaxed); }
 
     // Runs the plain per-sample forms of the optimised stages instead: the reference the tests
     // compare the fast ones with.
@@ -191,14 +191,14 @@ private:
     juce::AudioBuffer<double> internalDoubleBuffer;
     int preparedBlockSize = 0;
     double currentSampleRate = 0.0;
-    bool wasActive = false;
+    std::atomic<bool> wasActive { false };
     std::atomic<double> hostTempoBpm { 0.0 };
 
     std::vector<double> inputLevelEnvelopes;
     double inputLevelCoefficient = 0.0;
     std::atomic<float> inputLevelDb[2] { -140.0f, -140.0f };
     juce::AudioBuffer<double> foldDownInput, foldDownOutput;
-    float skyLw = -140.691f, skyLp = -140.0f;
+    std::atomic<float> skyLw { -140.691f }, skyLp { -140.0f };
 
     // Gain control loop.
     std::vector<double> sidechain, slowGains;

@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "engine/StateBlob.h"
 #include "platform/PlatformFolders.h"
 #include "presets/PresetFileWriter.h"
 
@@ -220,7 +221,7 @@ bool writeWindowSizeToDefaultPreset (PluginProcessor& processor, float width, fl
         return false;
 
     // Content that is no state blob is the user's to mend; rewriting it would only lose it.
-    auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    auto xml = StateBlob::parse (bytes.getData(), (int) bytes.getSize());
     if (xml == nullptr)
         return false;
 

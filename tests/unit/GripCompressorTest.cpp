@@ -275,7 +275,8 @@ TEST (GripCompressor, LinkedChannelsShareOneGainAndLfeIsLeftAlone)
     for (const auto& [name, plan] : layouts)
     {
         const size_t numTaken = std::min ((size_t) plan.numLinked, (size_t) 16);
-        auto isReduced = [&] (int ch)
+        // Captured by name: clang 14 cannot capture a structured binding.
+        auto isReduced = [&plan = plan, numTaken] (int ch)
         {
             return std::find (plan.linkedChannels.begin(), plan.linkedChannels.begin() + (long) numTaken, ch)
                 != plan.linkedChannels.begin() + (long) numTaken;
@@ -397,7 +398,8 @@ TEST (GripCompressor, MatchesPlainFormAtAnyBlockSize)
                         else
                             grip.processPlain (block, n);
                     }
-                    const auto where = [&] (int ch, int i)
+                    // Captured by name: clang 14 cannot capture a structured binding.
+                    const auto where = [fast, baselineKernels, blockSize, gripAmount = gripAmount] (int ch, int i)
                     {
                         return "fast " + std::to_string (fast) + ", baseline " + std::to_string (baselineKernels) + ", grip "
                              + std::to_string (gripAmount) + ", block " + std::to_string (blockSize) + ", channel "

@@ -238,7 +238,8 @@ TEST (MeteringEngineMeters, CorrelationOfKnownPairs)
             w2[i] = 0.1 * gauss (rng);
         }
 
-        const auto correlationOf = [&] (const Programme& p)
+        // Captured by name: clang 14 cannot capture a structured binding.
+        const auto correlationOf = [fs = fs, block = block] (const Programme& p)
         {
             MeteringEngine engine;
             engine.prepare (fs, makeChannelPlanForCount ((int) p.size()), block);

@@ -114,6 +114,7 @@ TEST (Processor, ParameterTextBothWays)
     EXPECT_FLOAT_EQ (valueOf (Q58Ids::ceiling, "junk"), 0.0f);  // no number: 0, clamped
     EXPECT_FLOAT_EQ (valueOf (Q58Ids::composure, "nan"), 0.0f);
     EXPECT_FLOAT_EQ (valueOf (Q58Ids::gain, "inf"), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (Q58Ids::gainReduction, "nan"), 0.0f); // the meter has no text of its own
     // The switch's own display text converts back to the same state.
     EXPECT_FLOAT_EQ (valueOf (Q58Ids::bypass, "ON"), 1.0f);
     EXPECT_FLOAT_EQ (valueOf (Q58Ids::bypass, "OFF"), 0.0f);

@@ -176,6 +176,38 @@ TEST (State, NonFiniteStoredValuesFallBackToDefaults)
         EXPECT_TRUE (std::isfinite (p->getValue()));
 }
 
+// The state tree connects a parameter to any child that names it, and the A/B slots reach the
+// parameters when switched to: neither may carry a non-finite value in.
+TEST (State, NonFiniteValuesInSlotsAndForeignChildrenFallBackToDefaults)
+{
+    auto source = makeProcessor();
+    source->abSlotManager.copyToInactiveSlot();
+    auto xml = source->valueTreeState.copyState().createXml();
+    auto* foreign = xml->createNewChildElement ("NOT_A_PARAM");
+    foreign->setAttribute ("id", Q58Ids::grip);
+    foreign->setAttribute ("value", "nan");
+    auto slots = source->abSlotManager.saveState();
+    slots.setProperty (AbSlotManager::currentSlotIsAProperty, true, nullptr);
+    for (auto slot : slots)
+        for (auto child : slot)
+            if (child.getProperty ("id").toString() == Q58Ids::composure)
+                child.setProperty ("value", "-inf", nullptr);
+    xml->addChildElement (slots.createXml().release());
+
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    auto processor = makeProcessor();
+    processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (plain (*processor, Q58Ids::grip), 50.0f);
+
+    processor->abSlotManager.switchToB();
+    EXPECT_EQ (plain (*processor, Q58Ids::composure), 50.0f);
+    processor->abSlotManager.switchToA();
+    EXPECT_EQ (plain (*processor, Q58Ids::composure), 50.0f);
+    for (auto* p : processor->getParameters())
+        EXPECT_TRUE (std::isfinite (p->getValue()));
+}
+
 TEST (State, ExtraAccessors)
 {
     // Under AAX no Default preset is loaded at construction, so the state starts without EXTRA entries.
