@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 namespace FuzzSupport
 {
@@ -29,15 +30,18 @@ void initialiseProcess()
         return;
     done = true;
 
-    // Every processor writes its Default preset below HOME.
-    char pattern[] = "/tmp/q58-fuzz-home-XXXXXX";
-    if (mkdtemp (pattern) == nullptr)
+    // Every processor writes its Default preset below HOME. libFuzzer ends without exit
+    // handlers after a crash or its time limit, so scripts/test-sanitizers points TMPDIR at a
+    // folder it removes itself.
+    const char* tmp = std::getenv ("TMPDIR");
+    std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/q58-fuzz-home-XXXXXX";
+    if (mkdtemp (pattern.data()) == nullptr)
     {
-        std::fprintf (stderr, "fuzz: no temporary folder\n");
+        std::fprintf (stderr, "fuzz: no temporary folder below %s\n", pattern.c_str());
         std::abort();
     }
     const juce::String path (pattern);
-    setenv ("HOME", pattern, 1);
+    setenv ("HOME", pattern.c_str(), 1);
     setenv ("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1);
     setenv ("XDG_CACHE_HOME", (path + "/.cache").toRawUTF8(), 1);
