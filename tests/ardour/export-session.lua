@@ -34,5 +34,9 @@ for index, value in pairs (settings) do
   assert (ARDOUR.LuaAPI.set_processor_param (processor, index, value), "could not set parameter " .. index)
 end
 session:save_state ("")
+-- The script's references to Ardour's objects go first: collected after the session, a track
+-- would unregister its ports from an engine that is already gone and crash the interpreter.
+track, region, processor = nil, nil, nil
+collectgarbage ()
 close_session ()
 print ("ardour script: ok")

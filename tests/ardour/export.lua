@@ -29,5 +29,9 @@ export:set_name ("ardour-export")
 export:set_range (0, length)
 assert (export:check_outputs (), "nothing to export")
 assert (export:run_export (), "the export failed")
+-- The script's references to Ardour's objects go first: collected after the session, a track
+-- would unregister its ports from an engine that is already gone and crash the interpreter.
+plugin, export = nil, nil
+collectgarbage ()
 close_session ()
 print ("ardour script: ok")

@@ -12,5 +12,9 @@ for index, value in pairs (settings) do
   print ("parameter " .. index .. ": " .. got)
   assert (math.abs (got - value) < 1e-4, "parameter " .. index .. " came back as " .. got)
 end
+-- The script's references to Ardour's objects go first: collected after the session, a track
+-- would unregister its ports from an engine that is already gone and crash the interpreter.
+plugin = nil
+collectgarbage ()
 close_session ()
 print ("ardour script: ok")

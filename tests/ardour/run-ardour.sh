@@ -16,6 +16,11 @@ trap '[ -n "${Q58_KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$HOME"
 export VST3_PATH="$bundle_dir" Q58_BUNDLE="$bundle_dir/Q58 Dravo.vst3" Q58_WORK_DIR="$work"
+# Ardour 7.3's AVX-512 buffer mixing stores past the end of short spans (fixed in a later Ardour), which
+# corrupts its heap during exports on CPUs that have AVX-512. It takes its CPU features from this
+# variable instead of asking the CPU: 15 (flush-to-zero, denormals-are-zero, SSE, SSE2) selects its SSE
+# routines, which give the same bits at unity gain, so the exports compared stay as they were.
+export ARDOUR_FPU_FLAGS=15
 
 scan=$(LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$bundle_dir/Q58 Dravo.vst3" 2>&1)
 echo "$scan" | grep -q "Found Plugin: Q58 Dravo" || { echo "$scan"; echo "ardour scanner did not find the module"; exit 1; }

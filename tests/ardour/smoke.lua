@@ -32,5 +32,9 @@ assert (plugin:name () == "Q58 Dravo", "name")
 assert (plugin:maker () == "Fennoq Trevane", "maker")
 
 session:save_state ("")
+-- The script's references to Ardour's objects go first: collected after the session, a track
+-- would unregister its ports from an engine that is already gone and crash the interpreter.
+tracks, track, processor, plugin = nil, nil, nil, nil
+collectgarbage ()
 close_session ()
 print ("ardour script: ok")
