@@ -67,6 +67,7 @@ PluginProcessor::PluginProcessor()
       valueTreeState (*this, &undoManager, Q58Ids::stateType, createParameterLayout()),
       abSlotManager (valueTreeState)
 {
+    gainReductionParameter = valueTreeState.getParameter (Q58Ids::gainReduction);
     SettingsMigration::migrateOncePerModule();
 
     for (const auto& id : parameterIds)
@@ -93,6 +94,10 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
+    // The timer base outlives the members a tick reads; no tick may run once they start to go.
+    stopTimer (9);
+    stopTimer (0);
+
     for (const auto& id : parameterIds)
         valueTreeState.removeParameterListener (id, this);
 }
@@ -398,7 +403,7 @@ void PluginProcessor::publishGainReductionToHost()
     }
     gainReductionForHost.store (gr, std::memory_order_relaxed);
 
-    auto* parameter = valueTreeState.getParameter (Q58Ids::gainReduction);
+    auto* parameter = gainReductionParameter;
     if (parameter == nullptr)
         return;
 
@@ -409,7 +414,25 @@ void PluginProcessor::publishGainReductionToHost()
         normalised = juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f, 0.43f).convertTo0to1 (gr / 35.0f);
 
     parameter->setValue (normalised);
-    parameter->sendValueChangedMessageToListeners (normalised);
+
+    // A VST3 host takes a change announced on the message thread for a user edit (performEdit):
+    // it marks the project modified, may record it, and without a run loop of its own it is called
+    // from a thread it does not know. VST3 meters travel as output parameter changes of the audio
+    // thread's process call instead, which is what JUCE's layer makes of a change announced there.
+    if (wrapperTypeName.equalsIgnoreCase ("VST3"))
+        gainReductionAnnouncement.store (normalised, std::memory_order_relaxed);
+    else
+        parameter->sendValueChangedMessageToListeners (normalised);
+}
+
+void PluginProcessor::announceGainReductionToHost() noexcept
+{
+    const float normalised = gainReductionAnnouncement.exchange (noAnnouncement, std::memory_order_relaxed);
+    if (normalised < 0.0f) // nothing new since the last block
+        return;
+
+    if (gainReductionParameter != nullptr)
+        gainReductionParameter->sendValueChangedMessageToListeners (normalised);
 }
 
 float PluginProcessor::sustainedPlusHeldGainReductionDb() const noexcept
@@ -540,38 +563,62 @@ void PluginProcessor::setSkyTau (float seconds)
 //==================================================================================================
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    if (buffer.getNumSamples() > 0)
+    if (buffer.getNumSamples() <= 0)
+        return;
+
+    announceGainReductionToHost();
+
+    // Every stage reads as many channels as were prepared; a narrower host buffer goes through the
+    // full-width internal buffer instead.
+    if (buffer.getNumChannels() < internalDoubleBuffer.getNumChannels())
+        processThroughInternalBuffer (buffer, midi);
+    else
         processInChunks (buffer, midi);
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0 || preparedBlockSize <= 0)
+    if (buffer.getNumSamples() <= 0)
         return;
 
-    const int numChannels = std::min (buffer.getNumChannels(), internalDoubleBuffer.getNumChannels());
+    announceGainReductionToHost();
+    processThroughInternalBuffer (buffer, midi);
+}
+
+// The internal buffer keeps the prepared channel count whatever the host sends: channels the host
+// buffer lacks run as silence, and only the ones it has are written back.
+template <typename Sample>
+void PluginProcessor::processThroughInternalBuffer (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int preparedChannels = internalDoubleBuffer.getNumChannels();
+    const int hostChannels = std::min (buffer.getNumChannels(), preparedChannels);
+    if (preparedBlockSize <= 0 || hostChannels <= 0)
+        return;
+
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         const int length = std::min (preparedBlockSize, numSamples - start);
-        internalDoubleBuffer.setSize (numChannels, length, false, false, true);
+        internalDoubleBuffer.setSize (preparedChannels, length, false, false, true);
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < hostChannels; ++ch)
         {
-            const float* source = buffer.getReadPointer (ch, start);
+            const Sample* source = buffer.getReadPointer (ch, start);
             double* dest = internalDoubleBuffer.getWritePointer (ch);
             for (int i = 0; i < length; ++i)
                 dest[i] = static_cast<double> (source[i]);
         }
+        for (int ch = hostChannels; ch < preparedChannels; ++ch)
+            internalDoubleBuffer.clear (ch, 0, length);
 
         processCore (internalDoubleBuffer, midi);
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < hostChannels; ++ch)
         {
             const double* source = internalDoubleBuffer.getReadPointer (ch);
-            float* dest = buffer.getWritePointer (ch, start);
+            Sample* dest = buffer.getWritePointer (ch, start);
             for (int i = 0; i < length; ++i)
-                dest[i] = static_cast<float> (source[i]);
+                dest[i] = static_cast<Sample> (source[i]);
         }
     }
 }

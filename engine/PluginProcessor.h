@@ -138,8 +138,11 @@ private:
                            ValueToText valueToText, TextToValue textToValue);
 
     void publishGainReductionToHost();
+    void announceGainReductionToHost() noexcept;
     float sustainedPlusHeldGainReductionDb() const noexcept;
     void processInChunks (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+    template <typename Sample>
+    void processThroughInternalBuffer (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
     void processCore (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
     struct ControlTick
     {
@@ -169,6 +172,10 @@ public:
 private:
     ZAZGainReductionExtension gainReductionExtension { gainReductionForHost };
     std::atomic<float> gainReductionForHost { 0.0f };
+    // The meter's latest normalised value for the audio thread to announce (VST3), else the marker.
+    static constexpr float noAnnouncement = -1.0f;
+    std::atomic<float> gainReductionAnnouncement { noAnnouncement };
+    juce::RangedAudioParameter* gainReductionParameter = nullptr; // null for formats without the meter
     std::atomic<bool> measureOnFoldDown { false };
     std::atomic<bool> layoutNeedsFoldDown { false };
     bool meterReference51Requested = false;

@@ -159,15 +159,24 @@ TEST (Processing, HostGainReductionFollowsLimitingAndDropsUnderBypass)
     auto* gr = parameterNamed (*plugin, "Gain Reduction");
     ASSERT_NE (gr, nullptr);
 
+    // Timer 9 publishes every 50 ms; the value reaches the host with the next block it processes.
+    const auto publishAndProcess = [&] (int seed)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        auto block = hotProgramme (2, 480, rate, seed);
+        render (*plugin, block, 480);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    };
+
     auto audio = hotProgramme (2, 480 * 20, rate, 4); // 200 ms of hot material
     render (*plugin, audio, 480);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150); // timer 9 publishes every 50 ms
+    publishAndProcess (6);
     EXPECT_GT (gr->getValue(), 0.2f); // more than about 2 dB of reduction reported
 
     setPlain (*plugin, "Bypass", "ON");
     auto more = hotProgramme (2, 480 * 10, rate, 5);
     render (*plugin, more, 480);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    publishAndProcess (7);
     EXPECT_EQ (gr->getValue(), 0.0f);
     plugin->releaseResources();
 }

@@ -413,6 +413,75 @@ TEST (Processor, LongBlocksMatchPreparedSizeBlocksWithoutAllocating)
     }
 }
 
+namespace
+{
+// A host block narrower than the prepared layout must process the channels it has as if the others
+// were silent, and leave the processor as wide as it was prepared: a reference fed full-width blocks
+// with those channels silent gives the same output, sample for sample, then and afterwards.
+template <typename Sample>
+void checkNarrowBlock (int narrowChannels)
+{
+    const auto layout = juce::AudioChannelSet::create5point1();
+    const int width = layout.size();
+    constexpr int blockSize = 256;
+
+    auto reference = makeProcessor();
+    auto subject = makeProcessor();
+    for (auto* p : { reference.get(), subject.get() })
+    {
+        ASSERT_TRUE (setLayout (*p, layout));
+        setParameter (*p, Q58Ids::gain, 6.0f);
+        p->prepareToPlay (48000.0, blockSize);
+    }
+
+    juce::MidiBuffer midi;
+    const auto expectSame = [&] (const juce::AudioBuffer<Sample>& a, const juce::AudioBuffer<Sample>& b, int channels)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    };
+
+    for (int block = 0; block < 4; ++block)
+    {
+        SCOPED_TRACE ("block " + std::to_string (block));
+        juce::AudioBuffer<Sample> full (width, blockSize);
+        fillNoise (full, 0.5, 40u + (unsigned) block);
+
+        if (block != 1)
+        {
+            juce::AudioBuffer<Sample> copy (full);
+            reference->processBlock (full, midi);
+            subject->processBlock (copy, midi);
+            expectSame (full, copy, width);
+            continue;
+        }
+
+        juce::AudioBuffer<Sample> narrow (narrowChannels, blockSize);
+        for (int ch = 0; ch < narrowChannels; ++ch)
+            narrow.copyFrom (ch, 0, full, ch, 0, blockSize);
+        subject->processBlock (narrow, midi);
+        if (narrowChannels == 0)
+            continue; // nothing there to process: the block is left out
+
+        for (int ch = narrowChannels; ch < width; ++ch)
+            full.clear (ch, 0, blockSize);
+        reference->processBlock (full, midi);
+        expectSame (full, narrow, narrowChannels);
+    }
+}
+} // namespace
+
+TEST (Processor, NarrowHostBlocksProcessTheChannelsThereAndKeepThePreparedWidth)
+{
+    for (const int channels : { 0, 1, 5 })
+    {
+        SCOPED_TRACE ("channels " + std::to_string (channels));
+        checkNarrowBlock<float> (channels);
+        checkNarrowBlock<double> (channels);
+    }
+}
+
 TEST (Processor, SinglePrecisionRoadMatchesDoubleWithinFloatRounding)
 {
     auto p64 = makeProcessor();
