@@ -137,6 +137,7 @@ private:
                            const juce::String& id, const juce::String& name, std::atomic<float>& mirror,
                            ValueToText valueToText, TextToValue textToValue);
 
+    void adoptMeterReferenceOfNewState();
     void publishGainReductionToHost();
     float sustainedPlusHeldGainReductionDb() const noexcept;
     void processInChunks (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
