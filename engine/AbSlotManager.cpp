@@ -26,6 +26,8 @@ void AbSlotManager::copyToInactiveSlot()
 void AbSlotManager::loadSlot (const juce::ValueTree& slot)
 {
     valueTreeState->replaceState (slot.createCopy());
+    if (onStateReplaced)
+        onStateReplaced();
 }
 
 void AbSlotManager::switchToA()

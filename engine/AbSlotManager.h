@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 // The two A/B comparison snapshots of the whole state tree, EXTRA entries included.
 class AbSlotManager
 {
@@ -27,6 +29,10 @@ public:
     juce::ValueTree slotA;
     juce::ValueTree slotB;
     bool currentSlotIsA = true;
+
+    // Called after loadSlot has replaced the state, so the owner can re-read what it keeps
+    // beside the state tree.
+    std::function<void()> onStateReplaced;
 
 private:
     juce::AudioProcessorValueTreeState* valueTreeState;

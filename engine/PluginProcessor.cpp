@@ -70,6 +70,8 @@ PluginProcessor::PluginProcessor()
     gainReductionParameter = valueTreeState.getParameter (Q58Ids::gainReduction);
     SettingsMigration::migrateOncePerModule();
 
+    abSlotManager.onStateReplaced = [this] { adoptMeterReferenceOfNewState(); };
+
     for (const auto& id : parameterIds)
         valueTreeState.addParameterListener (id, this);
 
@@ -310,10 +312,36 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     StateBlob::replaceNonFiniteValues (tree, valueTreeState);
 
     valueTreeState.replaceState (tree);
+    adoptMeterReferenceOfNewState();
+}
 
-    // A project's fold-down choice applies again whenever its layout needs the fold-down.
-    meterReference51Requested = isStoredSwitchOn (getExtraProperty (Q58Ids::Extra::meterReference51,
-                                                                    Q58Ids::extraType.toString()));
+// Every road that replaces the state comes here. A state that records the fold-down choice brings
+// it (and it applies again whenever the layout needs the fold-down); one that records none, such
+// as a slot made at construction, keeps the current choice, written into it so the next save
+// keeps it too. The entry is added without undo: the replacement has just cleared the history.
+void PluginProcessor::adoptMeterReferenceOfNewState()
+{
+    auto& state = valueTreeState.state;
+    bool recorded = false;
+    for (const auto& child : state)
+    {
+        if (child.getType().toString().equalsIgnoreCase (Q58Ids::extraType.toString()) &&
+            child.getProperty ("id").toString().equalsIgnoreCase (Q58Ids::Extra::meterReference51))
+        {
+            meterReference51Requested = isStoredSwitchOn (child.getProperty ("value"));
+            recorded = true;
+            break;
+        }
+    }
+
+    if (!recorded && meterReference51Requested)
+    {
+        juce::ValueTree entry { Q58Ids::extraType };
+        entry.setProperty ("id", Q58Ids::Extra::meterReference51, nullptr);
+        entry.setProperty ("value", true, nullptr);
+        state.appendChild (entry, nullptr);
+    }
+
     measureOnFoldDown.store (meterReference51Requested && layoutNeedsFoldDown.load());
 }
 
@@ -547,6 +575,9 @@ void PluginProcessor::releaseResources()
     previousSlowGr = currentSlowGr = 0.0f;
     slowGainReductionNeg.store (0.0f);
     fastGainReductionPeak.store (0.0f);
+    // The GAIN highlight must not stay on while the host is stopped.
+    gripHoldCounter = 0;
+    gripRecentlyActive.store (false);
 }
 
 bool PluginProcessor::isMatchSwitchOn() const noexcept

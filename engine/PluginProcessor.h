@@ -137,6 +137,7 @@ private:
                            const juce::String& id, const juce::String& name, std::atomic<float>& mirror,
                            ValueToText valueToText, TextToValue textToValue);
 
+    void adoptMeterReferenceOfNewState();
     void publishGainReductionToHost();
     void announceGainReductionToHost() noexcept;
     float sustainedPlusHeldGainReductionDb() const noexcept;

@@ -107,16 +107,23 @@ bool PresetLibrary::isDefaultPresetName (const juce::File& file)
 
 juce::File PresetLibrary::chooseDefaultPreset (const juce::Array<juce::File>& files)
 {
+    // An empty spelling is what a failed write leaves; one with content is the user's Default
+    // and must not lose to it.
     const auto exactName = defaultPresetFileName();
+    juce::File chosen;
+    int chosenRank = -1;
     for (const auto& file : files)
-        if (file.getFileName() == exactName)
-            return file;
-
-    for (const auto& file : files)
-        if (isDefaultPresetName (file))
-            return file;
-
-    return {};
+    {
+        if (!isDefaultPresetName (file))
+            continue;
+        const int rank = (file.getSize() > 0 ? 2 : 0) + (file.getFileName() == exactName ? 1 : 0);
+        if (rank > chosenRank)
+        {
+            chosen = file;
+            chosenRank = rank;
+        }
+    }
+    return chosen;
 }
 
 juce::Array<juce::File> PresetLibrary::findPresetFiles (const juce::File& root)

@@ -39,7 +39,8 @@ public:
     static bool isDefaultPresetName (const juce::File& file);
 
     // Several spellings of the Default name can sit side by side on a case-sensitive disk; only
-    // one is ever used: the exact spelling when present, else the first one listed.
+    // one is ever used: a spelling with content before an empty one, among equals the exact
+    // spelling, else the first one listed.
     static juce::File chooseDefaultPreset (const juce::Array<juce::File>& files);
 
     static juce::String defaultPresetFileName(); // "Default.Q58Preset"

@@ -67,6 +67,10 @@ void MeteringEngine::prepare (double newSampleRate, const ChannelPlan& plan, int
 
 void MeteringEngine::reset (bool matchOn)
 {
+    // What was asked for while the audio stood still is covered by this reset; carried out
+    // later it would clear the first readings after it and raise match-failed again.
+    requests.takeAll();
+
     output.resetFilters();
     input.resetFilters();
     foldDownOversampler.reset();
@@ -219,12 +223,10 @@ void MeteringEngine::resetOnLayoutChange() noexcept
     loudnessRangeLu.store (0.0f, std::memory_order_relaxed);
     loudnessRangeBlockCounter = 0;
 
-    std::unique_lock<std::mutex> lock (loudnessRangeMutex, std::try_to_lock);
-    if (lock.owns_lock())
-    {
-        loudnessRangeHistory.clear();
-        loudnessRangeValueCount.store (0, std::memory_order_relaxed);
-    }
+    // Old-layout values must not mix into the new range: when the history is held elsewhere,
+    // it is cleared at the next block.
+    if (!performResetLoudnessRange())
+        requests.post (AudioThreadRequests::resetLoudnessRange);
 
     clearMatchGains();
     matchFailed.store (true, std::memory_order_relaxed);
@@ -346,11 +348,10 @@ void MeteringEngine::pushOutputBlock (double meanSquare) noexcept
     momentaryLufs.store ((float) loudnessOf (m), std::memory_order_relaxed);
     shortTermLufs.store ((float) loudnessOf (st), std::memory_order_relaxed);
 
-    if (output.ringFilled >= 4)
-    {
-        output.gate (m);
+    // The readings change only when a value enters their history; at the caps nothing does, and
+    // recomputing them there would only cost the audio thread time.
+    if (output.ringFilled >= 4 && output.gate (m))
         updateOutputIntegrated();
-    }
 
     if (++loudnessRangeBlockCounter < 10)
         return;
@@ -358,6 +359,7 @@ void MeteringEngine::pushOutputBlock (double meanSquare) noexcept
     if (output.ringFilled < ringSize)
         return;
 
+    bool added = false;
     {
         std::unique_lock<std::mutex> lock (loudnessRangeMutex, std::try_to_lock);
         if (lock.owns_lock() && loudnessRangeHistory.size() < (size_t) historyCapacity
@@ -365,19 +367,18 @@ void MeteringEngine::pushOutputBlock (double meanSquare) noexcept
         {
             loudnessRangeHistory.push_back (loudnessOf (st));
             loudnessRangeValueCount.store ((int) loudnessRangeHistory.size(), std::memory_order_relaxed);
+            added = true;
         }
     }
-    computeLoudnessRange();
+    if (added)
+        computeLoudnessRange();
 }
 
 void MeteringEngine::pushInputBlock (double meanSquare) noexcept
 {
     input.store (meanSquare);
-    if (input.ringFilled >= 4)
-    {
-        input.gate (getInputShortTerm());
+    if (input.ringFilled >= 4 && input.gate (getInputShortTerm()))
         updateInputIntegrated();
-    }
 }
 
 double MeteringEngine::getInputShortTerm() const noexcept { return input.meanOfNewest (4); }
@@ -503,7 +504,7 @@ double MeteringEngine::LoudnessSide::meanOfNewest (int blocks) const noexcept
     return sum / k;
 }
 
-void MeteringEngine::LoudnessSide::gate (double meanSquare) noexcept
+bool MeteringEngine::LoudnessSide::gate (double meanSquare) noexcept
 {
     // The history never grows past what was reserved, so the audio thread never allocates.
     if (meanSquare > silencePower && loudnessOf (meanSquare) > absoluteGateLufs
@@ -512,7 +513,9 @@ void MeteringEngine::LoudnessSide::gate (double meanSquare) noexcept
         gated.push_back (meanSquare);
         gatedSum += meanSquare;
         gatedCount.store ((int) gated.size(), std::memory_order_relaxed);
+        return true;
     }
+    return false;
 }
 
 double MeteringEngine::LoudnessSide::integrated() const noexcept

@@ -35,7 +35,8 @@ public:
     //==============================================================================================
     // Audio stopped (prepareToPlay, releaseResources). Both clear the Match gains; matchOn says
     // the Match parameter is switched on, which would leave it on without effect, so matchFailed
-    // is raised for the editor to switch it off (and otherwise cleared).
+    // is raised for the editor to switch it off (and otherwise cleared). Resets posted before
+    // them are settled by them, not carried out afterwards.
     void prepare (double sampleRate, const ChannelPlan& plan, int blockSize, bool matchOn = false);
     void reset (bool matchOn = false);
 
@@ -110,6 +111,13 @@ public:
     int getInputGatedCount() const noexcept { return input.gatedCount.load (std::memory_order_relaxed); }
     int getLoudnessRangeValueCount() const noexcept { return loudnessRangeValueCount.load (std::memory_order_relaxed); }
 
+    // Holds the loudness-range history as a reader on another thread would, so that the audio
+    // thread's try-locks fail meanwhile; for tests of those roads.
+    [[nodiscard]] std::unique_lock<std::mutex> holdLoudnessRangeHistory()
+    {
+        return std::unique_lock<std::mutex> (loudnessRangeMutex);
+    }
+
     static constexpr int historyCapacity = 36000;
 
     //==============================================================================================
@@ -178,7 +186,7 @@ private:
         void clearGated() noexcept;
         void store (double meanSquare) noexcept;
         double meanOfNewest (int blocks) const noexcept;
-        void gate (double meanSquare) noexcept;
+        bool gate (double meanSquare) noexcept; // true when the value entered the history
         double integrated() const noexcept;
     };
 

@@ -25,6 +25,7 @@ TEST (ChannelPlan, PlansAndRolesOfEveryAcceptedLayout)
         { S::create7point1point2(), { S::create7point1point2().getChannelIndexForType (S::LFE) }, true },
         { S::create7point1point4(), { S::create7point1point4().getChannelIndexForType (S::LFE) }, true },
         { S::create9point1point6(), { S::create9point1point6().getChannelIndexForType (S::LFE) }, true },
+        { S::create9point1point6ITU(), { S::create9point1point6ITU().getChannelIndexForType (S::LFE) }, true },
     };
 
     for (const auto& c : cases)
@@ -44,20 +45,31 @@ TEST (ChannelPlan, PlansAndRolesOfEveryAcceptedLayout)
         EXPECT_TRUE (std::is_sorted (plan.linkedChannels.begin(), plan.linkedChannels.end()));
         EXPECT_EQ (hasChannelsBeyond51 (c.set), c.beyond51);
 
-        // Every role that is present names a channel of its own type.
+        // Each role names the channel of its own type, and is absent when the layout has none.
+        const S::ChannelType typeOfRole[R::numRoles] = {
+            S::left,
+            S::right,
+            S::centre,
+            S::LFE,
+            S::leftSurround,
+            S::rightSurround,
+            S::leftSurroundSide,
+            S::rightSurroundSide,
+            S::leftSurroundRear,
+            S::rightSurroundRear,
+            S::topFrontLeft,
+            S::topFrontRight,
+            S::topSideLeft,
+            S::topSideRight,
+            S::topRearLeft,
+            S::topRearRight,
+            S::wideLeft,
+            S::wideRight,
+        };
         const auto roles = buildChannelRoleMap (c.set);
         for (int role = 0; role < R::numRoles; ++role)
-            if (roles.has ((R::Role) role))
-                EXPECT_LT (roles[(R::Role) role], c.set.size());
+            EXPECT_EQ (roles[(R::Role)role], c.set.getChannelIndexForType (typeOfRole[role])) << "role " << role;
     }
-
-    const auto roles51 = buildChannelRoleMap (S::create5point1());
-    const auto types51 = S::create5point1();
-    EXPECT_EQ (roles51[R::left], types51.getChannelIndexForType (S::left));
-    EXPECT_EQ (roles51[R::lfe], types51.getChannelIndexForType (S::LFE));
-    EXPECT_EQ (roles51[R::rightSurround], types51.getChannelIndexForType (S::rightSurround));
-    for (int role = R::leftSideSurround; role < R::numRoles; ++role)
-        EXPECT_FALSE (roles51.has ((R::Role) role));
 }
 
 TEST (ChannelPlan, FallbacksAndLfe2)
@@ -85,50 +97,102 @@ TEST (ChannelPlan, FallbacksAndLfe2)
     EXPECT_FALSE (hasChannelsBeyond51 (S()));
 }
 
-// Each source channel carries a distinct constant, so every target sample reads out its routes.
+// Each source channel carries a distinct constant and the target starts out full of junk, so
+// every target sample reads out exactly the routes that reach it.
 TEST (ChannelPlan, FoldDownGains)
 {
-    auto foldConstants = [] (const S& set)
+    struct Route
     {
-        juce::AudioBuffer<double> source (set.size(), 4);
-        for (int ch = 0; ch < set.size(); ++ch)
-            for (int i = 0; i < 4; ++i)
-                source.setSample (ch, i, std::pow (2.0, ch)); // channel ch carries 2^ch
-        juce::AudioBuffer<double> target (6, 4);
-        target.clear();
-        foldDownTo51 (source, target, buildChannelRoleMap (set), 4);
-        std::array<double, 6> out {};
-        for (int t = 0; t < 6; ++t)
-            out[(size_t) t] = target.getSample (t, 3);
-        return out;
+        S::ChannelType source;
+        double gain;
     };
-    auto valueOf = [] (const S& set, S::ChannelType type) { return std::pow (2.0, set.getChannelIndexForType (type)); };
+    struct Case
+    {
+        const char* name;
+        S set;
+        std::array<std::vector<Route>, 6> targets; // L, R, C, LFE, Ls, Rs
+    };
     constexpr double h = 0.7071067811865476;
+    const Case cases[] = {
+        { "stereo", S::stereo(), { { { { S::left, 1.0 } }, { { S::right, 1.0 } }, {}, {}, {}, {} } } },
+        { "7.1",
+          S::create7point1(),
+          { { { { S::left, 1.0 } },
+              { { S::right, 1.0 } },
+              { { S::centre, 1.0 } },
+              { { S::LFE, 1.0 } },
+              { { S::leftSurroundSide, 1.0 }, { S::leftSurroundRear, 1.0 } },
+              { { S::rightSurroundSide, 1.0 }, { S::rightSurroundRear, 1.0 } } } } },
+        { "5.1.2",
+          S::create5point1point2(),
+          { { { { S::left, 1.0 }, { S::topSideLeft, 0.5 } },
+              { { S::right, 1.0 }, { S::topSideRight, 0.5 } },
+              { { S::centre, 1.0 } },
+              { { S::LFE, 1.0 } },
+              { { S::leftSurround, 1.0 }, { S::topSideLeft, 0.5 } },
+              { { S::rightSurround, 1.0 }, { S::topSideRight, 0.5 } } } } },
+        { "7.1.4",
+          S::create7point1point4(),
+          { { { { S::left, 1.0 }, { S::topFrontLeft, h } },
+              { { S::right, 1.0 }, { S::topFrontRight, h } },
+              { { S::centre, 1.0 } },
+              { { S::LFE, 1.0 } },
+              { { S::leftSurroundSide, 1.0 }, { S::leftSurroundRear, 1.0 }, { S::topRearLeft, h } },
+              { { S::rightSurroundSide, 1.0 }, { S::rightSurroundRear, 1.0 }, { S::topRearRight, h } } } } },
+        { "9.1.6",
+          S::create9point1point6(),
+          { { { { S::left, 1.0 }, { S::topFrontLeft, h }, { S::topSideLeft, 0.5 }, { S::wideLeft, h } },
+              { { S::right, 1.0 }, { S::topFrontRight, h }, { S::topSideRight, 0.5 }, { S::wideRight, h } },
+              { { S::centre, 1.0 } },
+              { { S::LFE, 1.0 } },
+              { { S::leftSurroundSide, 1.0 },
+                { S::leftSurroundRear, 1.0 },
+                { S::topRearLeft, h },
+                { S::topSideLeft, 0.5 } },
+              { { S::rightSurroundSide, 1.0 },
+                { S::rightSurroundRear, 1.0 },
+                { S::topRearRight, h },
+                { S::topSideRight, 0.5 } } } } },
+        // With Ls and Rs present the side surrounds are dropped; the centre pair has no role.
+        { "9.1.6 ITU",
+          S::create9point1point6ITU(),
+          { { { { S::left, 1.0 }, { S::topFrontLeft, h }, { S::topSideLeft, 0.5 } },
+              { { S::right, 1.0 }, { S::topFrontRight, h }, { S::topSideRight, 0.5 } },
+              { { S::centre, 1.0 } },
+              { { S::LFE, 1.0 } },
+              { { S::leftSurround, 1.0 }, { S::topRearLeft, h }, { S::topSideLeft, 0.5 } },
+              { { S::rightSurround, 1.0 }, { S::topRearRight, h }, { S::topSideRight, 0.5 } } } } },
+    };
 
-    const auto s71 = S::create7point1();
-    const auto f71 = foldConstants (s71);
-    EXPECT_EQ (f71[0], valueOf (s71, S::left));
-    EXPECT_EQ (f71[3], valueOf (s71, S::LFE));
-    EXPECT_EQ (f71[4], valueOf (s71, S::leftSurroundSide) + valueOf (s71, S::leftSurroundRear));
-    EXPECT_EQ (f71[5], valueOf (s71, S::rightSurroundSide) + valueOf (s71, S::rightSurroundRear));
+    constexpr int n = 4;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioBuffer<double> source (c.set.size(), n);
+        for (int ch = 0; ch < c.set.size(); ++ch)
+            for (int i = 0; i < n; ++i)
+                source.setSample (ch, i, std::pow (2.0, ch)); // channel ch carries 2^ch
+        juce::AudioBuffer<double> target (6, n);
+        for (int t = 0; t < 6; ++t)
+            for (int i = 0; i < n; ++i)
+                target.setSample (t, i, 1.0e6 + t);
 
-    const auto s714 = S::create7point1point4();
-    const auto f714 = foldConstants (s714);
-    EXPECT_DOUBLE_EQ (f714[0], valueOf (s714, S::left) + h * valueOf (s714, S::topFrontLeft));
-    EXPECT_DOUBLE_EQ (f714[1], valueOf (s714, S::right) + h * valueOf (s714, S::topFrontRight));
-    EXPECT_DOUBLE_EQ (f714[4], valueOf (s714, S::leftSurroundSide) + valueOf (s714, S::leftSurroundRear)
-                                   + h * valueOf (s714, S::topRearLeft));
-    EXPECT_DOUBLE_EQ (f714[2], valueOf (s714, S::centre));
+        foldDownTo51 (source, target, buildChannelRoleMap (c.set), n);
 
-    const auto s512 = S::create5point1point2();
-    const auto f512 = foldConstants (s512);
-    EXPECT_DOUBLE_EQ (f512[0], valueOf (s512, S::left) + 0.5 * valueOf (s512, S::topSideLeft));
-    EXPECT_DOUBLE_EQ (f512[4], valueOf (s512, S::leftSurround) + 0.5 * valueOf (s512, S::topSideLeft));
-    EXPECT_DOUBLE_EQ (f512[5], valueOf (s512, S::rightSurround) + 0.5 * valueOf (s512, S::topSideRight));
+        for (int t = 0; t < 6; ++t)
+        {
+            double expected = 0.0;
+            for (const auto& route : c.targets[(size_t)t])
+            {
+                ASSERT_GE (c.set.getChannelIndexForType (route.source), 0);
+                expected += route.gain * std::pow (2.0, c.set.getChannelIndexForType (route.source));
+            }
+            for (int i = 0; i < n; ++i)
+                EXPECT_DOUBLE_EQ (target.getSample (t, i), expected) << "target " << t;
+        }
+    }
 
-    // Stereo fills only the fronts; a zero-length fold-down adds nothing.
-    const auto f20 = foldConstants (S::stereo());
-    EXPECT_EQ (f20[2] + f20[3] + f20[4] + f20[5], 0.0);
+    // A zero-length fold-down adds nothing.
     juce::AudioBuffer<double> target (6, 2);
     target.clear();
     juce::AudioBuffer<double> source (2, 2);

@@ -38,6 +38,8 @@ TEST (HostReport, GainReductionExtensionAnswersOnlyItsInterface)
 TEST (HostReport, ModifiedMarkerTimerFiresOnce)
 {
     auto processor = makeProcessor();
+    processor->startTimer (0, 1000); // as the preset browser starts it
+    ASSERT_TRUE (processor->isTimerRunning (0));
     processor->timerCallback (0);
     EXPECT_EQ (processor->presetModifiedPending, 1);
     EXPECT_EQ ((int) processor->getExtraProperty (Q58Ids::Extra::redDotState, "EXTRA"), 1);

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <random>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -110,6 +112,15 @@ void prime (MeteringEngine& engine, double fs)
     run (engine, in, out);
     ASSERT_TRUE (engine.updateMatchGains());
 }
+// A 7.1 engine that has measured 4 s of a tone on its front pair: every loudness reading is set.
+void measureSevenOneBus (MeteringEngine& engine, double fs)
+{
+    engine.prepare (fs, makeChannelPlanForLayout (juce::AudioChannelSet::create7point1()), 512);
+    Programme bus (8, silence (fs, 4.0));
+    bus[0] = sine (fs, 4.0, 1000.0, -10.0);
+    bus[1] = sine (fs, 4.0, 1000.0, -10.0);
+    run (engine, bus);
+}
 } // namespace
 
 //==================================================================================================
@@ -198,6 +209,12 @@ TEST (MeteringEngine, GatedHistoryStopsAt36000)
         engine.pushOutputBlock (1.0);
     EXPECT_EQ (engine.getOutputGatedCount(), MeteringEngine::historyCapacity);
     EXPECT_EQ (engine.integratedLufs.load(), held);
+
+    // Not recomputed once full: a value stored into the reading stays.
+    engine.integratedLufs.store (-33.0f);
+    for (int i = 0; i < 10; ++i)
+        engine.pushOutputBlock (1.0);
+    EXPECT_EQ (engine.integratedLufs.load(), -33.0f);
     EXPECT_NEAR (engine.momentaryLufs.load(), MeteringEngine::loudnessOf (1.0), 1e-4);
 }
 
@@ -322,6 +339,53 @@ TEST (MeteringEngine, ResetRequestsAndTheirEffects)
         EXPECT_EQ (after.grSlow, before.grSlow);
         EXPECT_EQ (after.grFastHeld, before.grFastHeld);
         EXPECT_EQ (after.correlation, before.correlation);
+
+        // The next four 100 ms blocks, on both sides. A cleared block ring holds gating back until
+        // four new blocks are in; a kept one gates every new block at once.
+        const auto next = stereoNoise (48000.0, 0.4, -20.0, 90);
+        run (engine, next, next, 480);
+        const int newlyGated = all ? 1 : 4;
+        EXPECT_EQ (engine.getOutputGatedCount(), (integrated ? 0 : before.outputGated) + newlyGated);
+        EXPECT_EQ (engine.getInputGatedCount(), (integrated ? 0 : before.inputGated) + newlyGated);
+        if (all)
+            EXPECT_EQ (engine.integratedLufs.load(), engine.momentaryLufs.load()); // the mean of the four
+    }
+}
+
+// What was posted while the audio stood still is covered by the preparation or reset that
+// follows; carried out on the first block afterwards it would raise match-failed again.
+TEST (MeteringEngine, RequestsPendingAtPreparationAreSettledByIt)
+{
+    const double fs = 48000.0;
+    enum Road
+    {
+        prepareAgain,
+        resetOnly
+    };
+    for (Road road : { prepareAgain, resetOnly })
+    {
+        for (bool all : { true, false })
+        {
+            SCOPED_TRACE (std::to_string (road) + (all ? " reset-all" : " integrated"));
+            MeteringEngine engine, fresh;
+            prime (engine, fs);
+            if (all)
+                engine.resetAll (true);
+            else
+                engine.resetIntegrated (true);
+
+            if (road == prepareAgain)
+                engine.prepare (fs, makeChannelPlanForCount (2), 512);
+            else
+                engine.reset();
+            fresh.prepare (fs, makeChannelPlanForCount (2), 512);
+
+            const auto p = stereoNoise (fs, 1.0, -6.0, 41);
+            run (engine, p);
+            run (fresh, p);
+            EXPECT_FALSE (engine.matchFailed.load());
+            EXPECT_TRUE (Snapshot (engine) == Snapshot (fresh));
+        }
     }
 }
 
@@ -380,12 +444,7 @@ TEST (MeteringEngine, FoldDownSwitchRestartsMeasurement)
 {
     const double fs = 48000.0;
     MeteringEngine engine;
-    engine.prepare (fs, makeChannelPlanForLayout (juce::AudioChannelSet::create7point1()), 512);
-
-    Programme bus (8, silence (fs, 4.0));
-    bus[0] = sine (fs, 4.0, 1000.0, -10.0);
-    bus[1] = sine (fs, 4.0, 1000.0, -10.0);
-    run (engine, bus);
+    measureSevenOneBus (engine, fs);
     ASSERT_TRUE (engine.updateMatchGains());
     ASSERT_GT (engine.getOutputGatedCount(), 0);
     ASSERT_GT (engine.getLoudnessRangeValueCount(), 0);
@@ -405,6 +464,16 @@ TEST (MeteringEngine, FoldDownSwitchRestartsMeasurement)
     EXPECT_EQ (engine.loudnessRangeLu.load(), 0.0f);
     EXPECT_EQ (engine.getLoudnessRangeValueCount(), 0);
     EXPECT_EQ (engine.getOutputGatedCount(), 0);
+
+    // Both sides start again from an empty block ring: the first gated block comes four new
+    // blocks after the switch.
+    EXPECT_EQ (engine.getInputGatedCount(), 0);
+    EXPECT_EQ (engine.inputIntegratedLufs.load(), -140.0f);
+    Programme surround (6, silence (fs, 0.35));
+    surround[4] = sine (fs, 0.35, 1000.0, -20.0);
+    run (engine, surround);
+    EXPECT_EQ (engine.getOutputGatedCount(), 1);
+    EXPECT_EQ (engine.getInputGatedCount(), 1);
 
     // LFE of the fold-down is not measured; Ls is.
     run (engine, Programme (6, silence (fs, 0.5)));
@@ -604,4 +673,93 @@ TEST (MeteringEngine, PeakToLoudnessRatio)
     EXPECT_NEAR (engine.getPeakToLoudnessRatio(), 3.01, 0.02);
     engine.resetTruePeak();
     EXPECT_EQ (engine.getPeakToLoudnessRatio(), 0.0f);
+
+    // A peak without an integrated reading (the programme lies below the absolute gate).
+    engine.reset();
+    run (engine, Programme { sine (48000.0, 1.0, 997.0, -75.0) });
+    ASSERT_NEAR (engine.truePeakDb.load(), -75.0f, 0.01f);
+    ASSERT_EQ (engine.integratedLufs.load(), -140.0f);
+    EXPECT_EQ (engine.getPeakToLoudnessRatio(), 0.0f);
+}
+
+// Every measured channel weighs 1.0: on every accepted layout the meter reads the sum of the
+// powers each linked channel reads alone, and the LFE channels add nothing.
+TEST (MeteringEngine, MeasuredChannelsSumTheirPowers)
+{
+    using S = juce::AudioChannelSet;
+    const double fs = 48000.0;
+    for (const auto& set :
+         { S::mono(), S::stereo(), S::createLCR(), S::quadraphonic(), S::create5point1(), S::create7point1(),
+           S::create5point1point2(), S::create5point1point4(), S::create7point1point2(), S::create7point1point4(),
+           S::create9point1point6(), S::create9point1point6ITU() })
+    {
+        SCOPED_TRACE (set.getDescription().toStdString());
+        Programme p;
+        for (int ch = 0; ch < set.size(); ++ch)
+            p.push_back (sine (fs, 1.0, 150.0 + 97.0 * ch, -10.0 - 1.5 * ch));
+
+        const auto plan = makeChannelPlanForLayout (set);
+        MeteringEngine engine;
+        engine.prepare (fs, plan, 512);
+        run (engine, p);
+
+        double power = 0.0;
+        for (int ch : plan.linkedChannels)
+        {
+            MeteringEngine alone;
+            alone.prepare (fs, makeChannelPlanForCount (1), 512);
+            run (alone, Programme { p[(size_t)ch] });
+            power += std::pow (10.0, (alone.momentaryLufs.load() + 0.691) / 10.0);
+        }
+        EXPECT_NEAR (engine.momentaryLufs.load(), 10.0 * std::log10 (power) - 0.691, 1.0e-3);
+    }
+}
+
+// A layout change while another thread holds the loudness-range history: the history is cleared
+// as soon as it is free, so no value of the old layout enters the new range.
+TEST (MeteringEngine, LayoutChangeWhileTheRangeHistoryIsHeld)
+{
+    const double fs = 48000.0;
+    MeteringEngine engine;
+    measureSevenOneBus (engine, fs);
+    ASSERT_GT (engine.getLoudnessRangeValueCount(), 0);
+
+    std::promise<void> held, release;
+    std::thread holder (
+        [&]
+        {
+            const auto lock = engine.holdLoudnessRangeHistory();
+            held.set_value();
+            release.get_future().wait();
+        });
+    held.get_future().wait();
+    engine.setFoldDownActive (1);
+    run (engine, Programme (6, silence (fs, 0.05)));
+    EXPECT_EQ (engine.loudnessRangeLu.load(), 0.0f);
+    release.set_value();
+    holder.join();
+
+    run (engine, Programme (6, silence (fs, 0.01)));
+    EXPECT_EQ (engine.getLoudnessRangeValueCount(), 0);
+}
+
+// Ten hours of loudness-range values and no more. At the caps nothing enters the histories, so
+// their readings are not recomputed: what a reading holds stays.
+TEST (MeteringEngine, LoudnessRangeHistoryStopsAt36000)
+{
+    MeteringEngine engine;
+    engine.prepare (48000.0, makeChannelPlanForCount (1), 512);
+    // Below the absolute gate: nothing is gated and each range computation stops early.
+    const double quiet = std::pow (10.0, (-80.0 + 0.691) / 10.0);
+    // The k-th value is taken at block 20 + 10k.
+    const int lastValueBlock = 20 + 10 * MeteringEngine::historyCapacity;
+    for (int block = 1; block <= lastValueBlock + 25; ++block)
+        engine.pushOutputBlock (quiet);
+    EXPECT_EQ (engine.getLoudnessRangeValueCount(), MeteringEngine::historyCapacity);
+
+    engine.loudnessRangeLu.store (7.0f);
+    for (int block = 0; block < 30; ++block)
+        engine.pushOutputBlock (quiet);
+    EXPECT_EQ (engine.getLoudnessRangeValueCount(), MeteringEngine::historyCapacity);
+    EXPECT_EQ (engine.loudnessRangeLu.load(), 7.0f);
 }

@@ -319,8 +319,9 @@ TEST (PresetLibrary, DefaultThatDoesNotDecodeIsIgnoredAndKept)
     EXPECT_EQ (file.loadFileAsString(), "not a state blob");
 }
 
-// Two spellings of the Default name side by side: exactly one is loaded and rewritten, the exact
-// spelling when it is there, else the first listed; the other is never touched.
+// Two spellings of the Default name side by side: exactly one is loaded and rewritten, one with
+// content before an empty one (what a failed write leaves), then the exact spelling, else the
+// first listed; the other is never touched.
 TEST (PresetLibrary, OneOfSeveralSpellingsIsUsed)
 {
     struct Case
@@ -328,10 +329,12 @@ TEST (PresetLibrary, OneOfSeveralSpellingsIsUsed)
         const char* first;
         const char* second;
         const char* expectedUsed; // nullptr: either, as listed
+        bool secondEmpty;
     };
     const Case cases[] = {
-        { "DEFAULT.q58preset", "Default.Q58Preset", "Default.Q58Preset" },
-        { "DEFAULT.q58preset", "default.Q58PRESET", nullptr },
+        { "DEFAULT.q58preset", "Default.Q58Preset", "Default.Q58Preset", false },
+        { "DEFAULT.q58preset", "default.Q58PRESET", nullptr, false },
+        { "DEFAULT.Q58Preset", "Default.Q58Preset", "DEFAULT.Q58Preset", true },
     };
 
     for (const auto& c : cases)
@@ -342,7 +345,10 @@ TEST (PresetLibrary, OneOfSeveralSpellingsIsUsed)
 
         const auto root = home.presetsRoot();
         writeBlob (root.getChildFile (c.first), *presetState (11.0f, c.first));
-        writeBlob (root.getChildFile (c.second), *presetState (22.0f, c.second));
+        if (c.secondEmpty)
+            ASSERT_TRUE (root.getChildFile (c.second).create().wasOk());
+        else
+            writeBlob (root.getChildFile (c.second), *presetState (22.0f, c.second));
 
         auto processor = ProcessorFixture::makeProcessor();
         const auto loaded = liveExtra (*processor, Q58Ids::Extra::presetName).toString();

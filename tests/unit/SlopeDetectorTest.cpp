@@ -186,3 +186,23 @@ TEST (SlopeDetector, BlockCallMatchesSampleCalls)
     perBlock.process (0.0);
     EXPECT_EQ (perBlock.getSlopeLong(), 0.0);
 }
+
+// Once the sidechain has fallen away, the envelope decays by the 5 ms release alone: its level
+// falls 20 / (ln 10 × 0.005) ≈ 1737.18 dB per second at every rate, and both slopes read that.
+TEST (SlopeDetector, ReleaseFallsAtTheFiveMillisecondRate)
+{
+    const double expected = -20.0 / (std::log (10.0) * 0.005);
+    for (const double hostRate : hostRates)
+    {
+        const double rate8x = 8.0 * hostRate;
+        SlopeDetector detector;
+        detector.prepare (rate8x);
+        for (int i = 0; i < 4 * detector.getLagLong(); ++i)
+            detector.process (1.0);
+        for (int i = 0; i < detector.getLagLong() + 10; ++i)
+            detector.process (0.0);
+
+        EXPECT_NEAR (detector.getSlopeLong(), expected, 1.0e-6 * -expected) << "rate " << hostRate;
+        EXPECT_NEAR (detector.getSlopeShort(), expected, 1.0e-6 * -expected) << "rate " << hostRate;
+    }
+}

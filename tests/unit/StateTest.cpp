@@ -263,3 +263,63 @@ TEST (AbSlots, StoreToggleCopyAndUndo)
     EXPECT_FLOAT_EQ (plain (*processor, Q58Ids::composure), 80.0f);
     EXPECT_FALSE (slots.slotsDiffer());
 }
+
+// The fold-down measuring choice is kept beside the state: every road that replaces the state
+// reads it again. A state that records none (the slots made at construction, a preset without the
+// entry) keeps the current choice and records it, so the next save keeps it too.
+TEST (AbSlots, FoldDownChoiceIsKeptOnEveryRoad)
+{
+    enum Road
+    {
+        toggle,
+        loadSlot,
+        blobWithoutEntry
+    };
+    for (Road road : { toggle, loadSlot, blobWithoutEntry })
+    {
+        SCOPED_TRACE (road);
+        const auto layout = juce::AudioChannelSet::create7point1point4();
+        auto processor = makeProcessor();
+        ASSERT_TRUE (setLayout (*processor, layout));
+        processor->prepareToPlay (48000.0, 256);
+        ASSERT_TRUE (processor->setMeterReference51 (true));
+        auto& slots = processor->abSlotManager;
+
+        if (road == toggle)
+        {
+            slots.switchToB();
+        }
+        else if (road == loadSlot)
+        {
+            slots.storeToActiveSlot();
+            slots.currentSlotIsA = false;
+            slots.loadSlot (slots.slotB);
+        }
+        else
+        {
+            const auto blob = blobOf (*makeProcessor (juce::AudioProcessor::wrapperType_AAX));
+            processor->setStateInformation (blob.getData(), (int)blob.getSize());
+        }
+
+        EXPECT_TRUE (processor->isMeasuringOnFoldDown());
+        EXPECT_TRUE (isStoredSwitchOn (processor->getExtraProperty (Q58Ids::Extra::meterReference51, "EXTRA")));
+        EXPECT_FALSE (processor->undoManager.canUndo());
+
+        const auto saved = blobOf (*processor);
+        auto reloaded = makeProcessor();
+        ASSERT_TRUE (setLayout (*reloaded, layout));
+        reloaded->setStateInformation (saved.getData(), (int)saved.getSize());
+        reloaded->prepareToPlay (48000.0, 256);
+        EXPECT_TRUE (reloaded->isMeasuringOnFoldDown());
+
+        // A state that records the choice brings it.
+        if (road == toggle)
+        {
+            processor->setMeterReference51 (false);
+            slots.switchToA(); // A recorded the choice when it was left
+            EXPECT_TRUE (processor->isMeasuringOnFoldDown());
+            slots.switchToB();
+            EXPECT_FALSE (processor->isMeasuringOnFoldDown());
+        }
+    }
+}
