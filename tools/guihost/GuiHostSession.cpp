@@ -104,12 +104,17 @@ juce::String GuiHostSession::replaceInstance (const juce::String& stateName)
     if (stateName.isNotEmpty() && states.count (stateName) == 0)
         return "no state saved as " + stateName;
     window.reset();
-    releaseInstance();
 
+    // The new instance exists before the old one goes. JUCE's VST3 hosting keeps one run loop for
+    // all module instances and windows, and ends it with the last of them; a module's file-descriptor
+    // callbacks already picked up in the same round of the event loop would then run on the ended one.
     juce::String error;
-    instance = BundleLoader::instantiate (description, settings.sampleRate, settings.blockSize, error);
-    if (instance == nullptr)
+    auto fresh = BundleLoader::instantiate (description, settings.sampleRate, settings.blockSize, error);
+    if (fresh == nullptr)
         return "cannot instantiate again: " + error;
+    releaseInstance();
+    instance = std::move (fresh);
+
     if (stateName.isNotEmpty())
     {
         const auto& state = states[stateName];
