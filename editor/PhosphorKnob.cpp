@@ -32,10 +32,7 @@ PhosphorKnob::PhosphorKnob (PhosphorTheme& themeToUse, juce::AudioProcessorValue
     slider.setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (slider);
 
-    valueLabel.setJustificationType (juce::Justification::centred);
-    valueLabel.setEditable (true, false, false);
-    valueLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    valueLabel.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    ValueEntry::makeEditableReadout (valueLabel, juce::Justification::centred);
     ValueEntry::styleValueLabel (valueLabel, theme, valueFontHeight, PhosphorKnob::getValueTextIntensity());
     addAndMakeVisible (valueLabel);
     valueLabel.addMouseListener (this, false);

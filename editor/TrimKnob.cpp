@@ -18,10 +18,7 @@ TrimKnob::TrimKnob (PhosphorTheme& themeToUse)
     trimSlider.setVelocityBasedMode (false);
     addAndMakeVisible (trimSlider);
 
-    trimValueLabel.setJustificationType (juce::Justification::centredRight);
-    trimValueLabel.setEditable (true, false, false);
-    trimValueLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    trimValueLabel.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    ValueEntry::makeEditableReadout (trimValueLabel, juce::Justification::centredRight);
     styleValueLabel();
     trimValueLabel.setText (ValueEntry::oneDecimal (trimSlider.getValue()), juce::dontSendNotification);
     addAndMakeVisible (trimValueLabel);

@@ -45,6 +45,14 @@ void setValueAsGesture (juce::Slider& slider, double value)
     slider.setValue (target, juce::sendNotificationSync);
 }
 
+void makeEditableReadout (juce::Label& label, juce::Justification justification)
+{
+    label.setJustificationType (justification);
+    label.setEditable (true, false, false);
+    label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+}
+
 void styleValueLabel (juce::Label& label, const PhosphorTheme& theme, float fontHeight, float textIntensity)
 {
     label.setFont (theme.getFont (fontHeight));

@@ -25,6 +25,10 @@ double typedNumber (const juce::String& text);
 // parameter tells the host: gesture begins, the value, gesture ends. Nothing when it would not move.
 void setValueAsGesture (juce::Slider& slider, double value);
 
+// Makes the label an editable readout: edited on a single click (not a double click), committed
+// when it loses focus, with no background or outline of its own.
+void makeEditableReadout (juce::Label& label, juce::Justification justification);
+
 // Font and themed colours of an editable readout: the font of the nominal height, text of the
 // given intensity, and the colours shown while it is being edited.
 void styleValueLabel (juce::Label& label, const PhosphorTheme& theme, float fontHeight, float textIntensity);

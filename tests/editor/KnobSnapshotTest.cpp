@@ -98,6 +98,16 @@ TEST (ControlsRowSnapshot, CaptionsReadoutsAndIconsDrawInBothThemesAndScales)
                     inspect (image, captionRow + origin, scale, background, theme.getColour (0.3f)), scale));
             }
 
+            // Typing into the GAIN readout: the editor's own brighter background, no outline.
+            auto& gainLabel = row.gainKnob.valueLabel;
+            gainLabel.showEditor();
+            const auto editing = KnobTestSupport::render (row, scale);
+            gainLabel.hideEditor (true);
+            KnobTestSupport::saveSnapshot (editing, "controls-row-editing-" + modeName (mode) + "-" +
+                                                        juce::String ((int)(780 * scale)));
+            const auto inside = (gainLabel.getBounds().getTopLeft() + juce::Point<int> (1, 1)).toFloat() * scale;
+            EXPECT_EQ (editing.getPixelAt ((int)inside.x, (int)inside.y), theme.getBackgroundColour().brighter (0.06f));
+
             const juce::Colour composureIcon (mode == PhosphorThemeType::green ? 0xFF2A9A2A : 0xFFA87618);
             const juce::Rectangle<int> composureCaption (126, 59, 126, 12);
             EXPECT_TRUE (showsColour (
