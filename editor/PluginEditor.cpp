@@ -41,10 +41,18 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
     // The theme, brightness and sky time are restored from the preferences here.
     lookAndFeel.applyTheme();
 
+    addAndMakeVisible (trimKnob);
+    addAndMakeVisible (controlsRow);
     addAndMakeVisible (tooltipStrip);
 
     wireHoverText();
     tabWrapsAround = true;
+    for (auto* knob : controlsRow.knobs)
+        registerTabTarget (&knob->valueLabel);
+    registerTabTarget (&trimKnob.trimValueLabel);
+
+    trimAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        processor.valueTreeState, Q58Ids::trim, trimKnob.trimSlider);
 
     // A project or preset load leaves the stored switch as the text "1": read it the way the
     // processor does, or every opening of the window would switch a restored choice off.
@@ -107,6 +115,8 @@ void PluginEditor::resized()
         section.setTransform (scale);
     };
 
+    place (trimKnob, layout.trimRow);
+    place (controlsRow, layout.controlsRow);
     place (tooltipStrip, layout.tooltipStrip);
 }
 
@@ -137,11 +147,31 @@ void PluginEditor::timerCallback (int timerID)
 }
 
 //==================================================================================================
+void PluginEditor::registerTabTarget (EditableValueLabel* label)
+{
+    const auto index = (int)tabTargets.size();
+    tabTargets.push_back (label);
+    label->onTab = [this, index] { openTabTarget (index + 1); };
+    label->onShiftTab = [this, index] { openTabTarget (index - 1); };
+}
+
+void PluginEditor::openTabTarget (int index)
+{
+    const auto count = (int)tabTargets.size();
+    if (index >= count || index < 0)
+    {
+        if (!tabWrapsAround || count == 0)
+            return;
+        index = index < 0 ? count - 1 : 0;
+    }
+    tabTargets[(size_t)index]->showEditor();
+}
+
 void PluginEditor::wireHoverText()
 {
     // One hook for every widget: the header, the three meters, the six knobs and the utility row.
     const std::function<void (const juce::String&)> hover = [this] (const juce::String& text) { showHoverText (text); };
-    juce::ignoreUnused (hover);
+    controlsRow.setOnHoverText (hover);
 }
 
 void PluginEditor::showHoverText (const juce::String& text)
@@ -151,8 +181,9 @@ void PluginEditor::showHoverText (const juce::String& text)
 
 std::vector<juce::Component*> PluginEditor::mainSections()
 {
-    // In order: header, metering region, controls row, utility row, help strip, preset manager.
-    return { &tooltipStrip };
+    // In order: header, metering region (for now only its TRIM knob), controls row, utility row,
+    // help strip, preset manager.
+    return { &trimKnob, &controlsRow, &tooltipStrip };
 }
 
 void PluginEditor::setMainSectionsVisible (bool shouldBeVisible)

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "editor/ControlsRow.h"
+#include "editor/EditableValueLabel.h"
 #include "editor/EditorLayout.h"
 #include "editor/PhosphorLookAndFeel.h"
 #include "editor/PhosphorTheme.h"
 #include "editor/TooltipStrip.h"
+#include "editor/TrimKnob.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 #include <vector>
-
-class EditableValueLabel;
 
 // The plug-in window: builds its sections in a fixed order, lays them out in the 780 × 577 design
 // space scaled to the window's width, routes the widgets' hooks, keeps the window size in the
@@ -32,6 +33,8 @@ public:
 private:
     friend class PluginEditorProbe;
 
+    void registerTabTarget (EditableValueLabel* label);
+    void openTabTarget (int index);
     void wireHoverText();
     void showHoverText (const juce::String& text);
     void setMainSectionsVisible (bool shouldBeVisible);
@@ -51,8 +54,11 @@ private:
     // The preferences file comes here, before the Tab targets.
     std::vector<EditableValueLabel*> tabTargets;
     bool tabWrapsAround = true;
-    // Then the header bar and the metering region with its three meters.
-    // Then the controls row with the six knobs, and the utility row.
+    // Then the header bar and the metering region with its three meters. The loudness panel will
+    // own the TRIM knob; until it exists the knob is the editor's, at its place in the panel.
+    TrimKnob trimKnob { theme };
+    ControlsRow controlsRow { theme, processor.valueTreeState };
+    // Then the utility row.
     TooltipStrip tooltipStrip { theme };
     // Then the about box, which owns the flag below, and the preset manager panel.
     int aboutBoxShown = 0;

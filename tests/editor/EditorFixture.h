@@ -72,20 +72,6 @@ public:
         return image;
     }
 
-    // With Q58_EDITOR_PNG_DIR set, keeps a picture of what a test painted there for a person to look at.
-    static void keepPicture (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::SystemStats::getEnvironmentVariable ("Q58_EDITOR_PNG_DIR", {});
-        if (folder.isEmpty())
-            return;
-        const auto file = juce::File (folder).getChildFile (name + ".png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        if (out.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     std::unique_ptr<PluginProcessor> processor;
     std::unique_ptr<PluginEditor> editor;
 };

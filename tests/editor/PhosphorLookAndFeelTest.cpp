@@ -1,9 +1,13 @@
+#include "KnobTestSupport.h"
+
 #include "editor/PhosphorLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+using KnobTestSupport::looksLike;
 
 namespace
 {
@@ -39,16 +43,6 @@ float degrees (float d)
     return juce::degreesToRadians (d);
 }
 
-// Edges are anti-aliased: a pixel counts as drawn in a colour when it is mostly covered and its
-// own colour is within a few steps of it.
-::testing::AssertionResult drawnIn (juce::Colour pixel, juce::Colour expected)
-{
-    const auto near = [] (int a, int b) { return std::abs (a - b) <= 3; };
-    if (pixel.getAlpha() >= 0x70 && near (pixel.getRed(), expected.getRed()) &&
-        near (pixel.getGreen(), expected.getGreen()) && near (pixel.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel " << pixel.toString() << " is not " << expected.toString();
-}
 } // namespace
 
 TEST (PhosphorLookAndFeel, ColourTableFollowsTheThemeOnlyWhenApplied)
@@ -112,17 +106,17 @@ TEST (PhosphorLookAndFeel, KnobRingTrackAndValueArc)
     const auto track = theme.getColour (0.3f);
     const auto value = theme.getColour (0.7f);
     // Straight down lies in the gap of the 210° … 510° sweep: only the ring is there.
-    EXPECT_TRUE (drawnIn (colourAt (image, 20.0f, 20.0f, degrees (180.0f), 16.0f), ring));
+    EXPECT_TRUE (looksLike (colourAt (image, 20.0f, 20.0f, degrees (180.0f), 16.0f), ring));
     // Half way the value arc covers 210° … 360° and the track the rest.
-    EXPECT_TRUE (drawnIn (colourAt (image, 20.0f, 20.0f, degrees (270.0f), 16.0f), value));
-    EXPECT_TRUE (drawnIn (colourAt (image, 20.0f, 20.0f, degrees (90.0f), 16.0f), track));
-    EXPECT_TRUE (drawnIn (image.getPixelAt (20, 20), theme.getColour (0.85f))) << "hub";
-    EXPECT_TRUE (drawnIn (image.getPixelAt (20, 9), theme.getColour (0.85f))) << "pointer straight up";
+    EXPECT_TRUE (looksLike (colourAt (image, 20.0f, 20.0f, degrees (270.0f), 16.0f), value));
+    EXPECT_TRUE (looksLike (colourAt (image, 20.0f, 20.0f, degrees (90.0f), 16.0f), track));
+    EXPECT_TRUE (looksLike (image.getPixelAt (20, 20), theme.getColour (0.85f))) << "hub";
+    EXPECT_TRUE (looksLike (image.getPixelAt (20, 9), theme.getColour (0.85f))) << "pointer straight up";
     EXPECT_EQ (image.getPixelAt (1, 20).getAlpha(), 0) << "nothing outside the ring";
 
     makeKnob (knob, 1.0);
     image = paintSlider (knob, 40, 40);
-    EXPECT_TRUE (drawnIn (colourAt (image, 20.0f, 20.0f, degrees (90.0f), 16.0f), value));
+    EXPECT_TRUE (looksLike (colourAt (image, 20.0f, 20.0f, degrees (90.0f), 16.0f), value));
     knob.setLookAndFeel (nullptr);
 }
 
@@ -137,12 +131,12 @@ TEST (PhosphorLookAndFeel, HubRadiusGrowsToFourUnits)
 
     // 40 × 40: radius 2.4, so 3.5 units left of the centre is background (the pointer points up).
     auto image = paintSlider (knob, 40, 40);
-    EXPECT_TRUE (drawnIn (image.getPixelAt (18, 20), hub));
+    EXPECT_TRUE (looksLike (image.getPixelAt (18, 20), hub));
     EXPECT_EQ (image.getPixelAt (16, 20).getAlpha(), 0);
 
     // 100 × 100: 6 would be the proportional radius, the hub stops at 4.
     image = paintSlider (knob, 100, 100);
-    EXPECT_TRUE (drawnIn (image.getPixelAt (47, 50), hub));
+    EXPECT_TRUE (looksLike (image.getPixelAt (47, 50), hub));
     EXPECT_EQ (image.getPixelAt (44, 50).getAlpha(), 0);
     knob.setLookAndFeel (nullptr);
 }
@@ -161,17 +155,17 @@ TEST (PhosphorLookAndFeel, HorizontalSliderIsBipolarAndOthersAreStock)
     auto image = paintSlider (slider, 201, 21);
     const int row = 10;
     // At the centre there is no bar: the track to the right is faint.
-    EXPECT_TRUE (drawnIn (image.getPixelAt (150, row), theme.getColour (0.3f)));
+    EXPECT_TRUE (looksLike (image.getPixelAt (150, row), theme.getColour (0.3f)));
 
     slider.setValue (1.0, juce::dontSendNotification);
     image = paintSlider (slider, 201, 21);
-    EXPECT_TRUE (drawnIn (image.getPixelAt (150, row), theme.getColour (0.7f))) << "bar from the centre to the thumb";
-    EXPECT_TRUE (drawnIn (image.getPixelAt (50, row), theme.getColour (0.3f))) << "left half stays track";
+    EXPECT_TRUE (looksLike (image.getPixelAt (150, row), theme.getColour (0.7f))) << "bar from the centre to the thumb";
+    EXPECT_TRUE (looksLike (image.getPixelAt (50, row), theme.getColour (0.3f))) << "left half stays track";
 
     // The centre tick stands 2.5 above and below the track, in the middle of the slider.
     std::vector<int> tickColumns;
     for (int x = 0; x < image.getWidth(); ++x)
-        if (drawnIn (image.getPixelAt (x, row - 2), theme.getColour (0.4f)))
+        if (looksLike (image.getPixelAt (x, row - 2), theme.getColour (0.4f)))
             tickColumns.push_back (x);
     ASSERT_FALSE (tickColumns.empty());
     EXPECT_LE (std::abs (tickColumns.front() - 100), 1);

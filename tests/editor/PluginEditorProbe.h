@@ -21,6 +21,8 @@ public:
     const juce::Image& backdrop() const { return editor.overlayBackdrop; }
     PhosphorTheme& theme() { return editor.theme; }
     TooltipStrip& tooltipStrip() { return editor.tooltipStrip; }
+    ControlsRow& controlsRow() { return editor.controlsRow; }
+    TrimKnob& trimKnob() { return editor.trimKnob; }
     std::vector<juce::Component*> mainSections() { return editor.mainSections(); }
 
 private:

@@ -1,10 +1,13 @@
-#include "editor/EditorFixture.h"
-#include "editor/PluginEditorProbe.h"
+#include "EditorFixture.h"
+#include "KnobTestSupport.h"
+#include "PluginEditorProbe.h"
+
 #include "engine/StoredValues.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -77,19 +80,40 @@ TEST (PluginEditor, SectionsSitAtTheirDesignRectanglesScaledByWidth)
     EXPECT_EQ (EditorLayout::presetManagerBounds (780, 577), juce::Rectangle<int> (140, 12, 468, 323));
     EXPECT_EQ (EditorLayout::presetManagerBounds (1560, 1154), juce::Rectangle<int> (280, 25, 936, 646));
 
+    // The TRIM row of the loudness panel: its right-most 200 units, row 5 at 116 for stereo.
+    EXPECT_EQ (layout.trimRow, juce::Rectangle<int> (570, 162, 200, 44));
+
     EditorFixture fixture;
     auto& editor = fixture.open();
     PluginEditorProbe probe (editor);
+    struct Placed
+    {
+        juce::Component& section;
+        juce::Rectangle<int> design;
+    };
+    const Placed sections[] = { { probe.trimKnob(), layout.trimRow },
+                                { probe.controlsRow(), layout.controlsRow },
+                                { probe.tooltipStrip(), layout.tooltipStrip } };
+
     ASSERT_EQ (editor.getWidth(), 780);
-    EXPECT_EQ (boundsInWindow (probe.tooltipStrip()), layout.tooltipStrip);
+    for (const auto& placed : sections)
+        EXPECT_EQ (boundsInWindow (placed.section), placed.design);
 
     editor.setSize (1560, 1154);
-    EXPECT_EQ (probe.tooltipStrip().getBounds(), layout.tooltipStrip) << "laid out in design units";
-    EXPECT_EQ (boundsInWindow (probe.tooltipStrip()), juce::Rectangle<int> (20, 1098, 1520, 44));
+    for (const auto& placed : sections)
+    {
+        EXPECT_EQ (placed.section.getBounds(), placed.design) << "laid out in design units";
+        EXPECT_EQ (boundsInWindow (placed.section), placed.design * 2);
+    }
+    // Contents keep their design-unit layout: a knob column is 760 / 6 units wide at any size.
+    EXPECT_EQ (probe.controlsRow().ceilingKnob.getBounds(), juce::Rectangle<int> (630, 0, 126, 84));
 
     editor.setSize (1170, 866);
-    EXPECT_EQ (probe.tooltipStrip().getTransform(), juce::AffineTransform::scale (1.5f));
-    EXPECT_EQ (probe.tooltipStrip().getBounds(), layout.tooltipStrip);
+    for (const auto& placed : sections)
+    {
+        EXPECT_EQ (placed.section.getTransform(), juce::AffineTransform::scale (1.5f));
+        EXPECT_EQ (placed.section.getBounds(), placed.design);
+    }
 }
 
 TEST (PluginEditor, ResizingKeepsTheAspectAndTheLimits)
@@ -147,22 +171,115 @@ TEST (PluginEditor, HoverTextReachesTheHelpStrip)
     EXPECT_EQ (probe.tooltipStrip().getText(), "Look-ahead");
     probe.showHoverText ({});
     EXPECT_EQ (probe.tooltipStrip().getText(), defaultLine);
+
+    // The pointer entering and leaving a knob, as its peer reports it.
+    for (auto* knob : probe.controlsRow().knobs)
+    {
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                  0.0f, knob, knob, juce::Time(), {}, juce::Time(), 0, false);
+        knob->mouseEnter (e);
+        EXPECT_EQ (probe.tooltipStrip().getText(), knob->getHoverText());
+        EXPECT_FALSE (knob->getHoverText().isEmpty());
+        knob->mouseExit (e);
+        EXPECT_EQ (probe.tooltipStrip().getText(), defaultLine);
+    }
 }
 
-TEST (PluginEditor, PaintFillsWithTheThemeBackground)
+TEST (PluginEditor, TabAndShiftTabRunThroughTheSevenValueLabels)
+{
+    EditorFixture fixture;
+    PluginEditorProbe probe (fixture.open());
+    auto& row = probe.controlsRow();
+    std::vector<EditableValueLabel*> order;
+    for (auto* knob : row.knobs)
+        order.push_back (&knob->valueLabel);
+    order.push_back (&probe.trimKnob().trimValueLabel);
+
+    const auto press = [] (EditableValueLabel& label, bool shift)
+    {
+        auto* textEditor = label.getCurrentTextEditor();
+        ASSERT_NE (textEditor, nullptr);
+        const auto key = juce::KeyPress (
+            juce::KeyPress::tabKey, shift ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys::noModifiers, 0);
+        EXPECT_TRUE (textEditor->keyPressed (key));
+        KnobTestSupport::dispatchPendingMessages();
+    };
+    const auto editing = [&order]
+    {
+        int index = -1, open = 0;
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i]->isBeingEdited())
+            {
+                index = (int)i;
+                ++open;
+            }
+        return open == 1 ? index : -1;
+    };
+
+    // GAIN → COMPOSURE → … → CEILING → TRIM → GAIN.
+    order.front()->showEditor();
+    for (int step = 1; step <= 7; ++step)
+    {
+        press (*order[(size_t)editing()], false);
+        EXPECT_EQ (editing(), step % 7) << "Tab number " << step;
+    }
+    // Shift-Tab from GAIN wraps to TRIM, then back to CEILING.
+    press (*order.front(), true);
+    EXPECT_EQ (editing(), 6);
+    press (*order[6], true);
+    EXPECT_EQ (editing(), 5);
+    order[5]->hideEditor (true);
+}
+
+TEST (PluginEditor, TrimKnobFollowsTheTrimParameter)
+{
+    EditorFixture fixture;
+    PluginEditorProbe probe (fixture.open());
+    auto& trim = probe.trimKnob();
+    EXPECT_DOUBLE_EQ (trim.trimSlider.getValue(), 0.0);
+
+    ProcessorFixture::setParameter (*fixture.processor, Q58Ids::trim, -2.5f);
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_NEAR (trim.trimSlider.getValue(), -2.5, 1.0e-6);
+    EXPECT_EQ (trim.trimValueLabel.getText(), "-2.5");
+
+    KnobTestSupport::HostView host (*fixture.processor->valueTreeState.getParameter (Q58Ids::trim));
+    trim.trimSlider.setValue (4.0, juce::sendNotificationSync);
+    auto* parameter = fixture.processor->valueTreeState.getParameter (Q58Ids::trim);
+    EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), 4.0f, 1.0e-4f);
+}
+
+TEST (PluginEditor, PaintsTheThemeAtBothEndsOfTheSizeRange)
 {
     EditorFixture fixture;
     auto& editor = fixture.open();
+    PluginEditorProbe probe (editor);
     EXPECT_TRUE (editor.isOpaque());
-    auto image = fixture.paint();
-    EditorFixture::keepPicture (image, "editor-780-amber");
-    EXPECT_EQ (image.getPixelAt (3, 3), juce::Colour (0xFF0A0500));
-    EXPECT_EQ (image.getPixelAt (775, 300), juce::Colour (0xFF0A0500));
 
-    PluginEditorProbe (editor).applyThemeType (PhosphorThemeType::green);
-    image = fixture.paint();
-    EditorFixture::keepPicture (image, "editor-780-green");
-    EXPECT_EQ (image.getPixelAt (3, 3), juce::Colour (0xFF020802));
+    for (auto mode : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        probe.applyThemeType (mode);
+        auto& theme = probe.theme();
+        for (int width : { 780, 1560 })
+        {
+            editor.setSize (width, EditorLayout::heightForWidth (width));
+            const auto image = fixture.paint();
+            const auto name = juce::String ("editor-") + juce::String (width) +
+                              (mode == PhosphorThemeType::green ? "-green" : "-amber");
+            KnobTestSupport::saveSnapshot (image, name);
+            const float s = (float)width / 780.0f;
+            const auto at = [&] (float x, float y) { return image.getPixelAt ((int)(x * s), (int)(y * s)); };
+
+            EXPECT_EQ (at (3, 3), theme.getBackgroundColour()) << name;
+            // The controls row's top rule and the help strip's rule, both at 0.18.
+            EXPECT_TRUE (KnobTestSupport::looksLike (at (400, 429.5f), theme.getColour (0.18f))) << name;
+            EXPECT_TRUE (KnobTestSupport::looksLike (at (400, 549.5f), theme.getColour (0.18f))) << name;
+            // The GAIN dial's centre (the hub) and the TRIM knob's centre dot.
+            const auto gainDial = probe.controlsRow().gainKnob.slider.getBounds().toFloat().getCentre() +
+                                  juce::Point<float> (10.0f, 429.0f);
+            EXPECT_TRUE (KnobTestSupport::looksLike (at (gainDial.x, gainDial.y), theme.getColour (0.85f))) << name;
+        }
+    }
 }
 
 TEST (PluginEditor, AboutOverlayShowsABlurredSnapshotWithTheSectionsHidden)
@@ -192,7 +309,7 @@ TEST (PluginEditor, AboutOverlayShowsABlurredSnapshotWithTheSectionsHidden)
 
     // While the box is up the window shows the backdrop darkened by 0x232323 at 0.2.
     const auto overlay = fixture.paint();
-    EditorFixture::keepPicture (overlay, "editor-780-about-overlay");
+    KnobTestSupport::saveSnapshot (overlay, "editor-780-about-overlay");
     const auto expected = blurredRule.overlaidWith (juce::Colour (0xFF232323).withAlpha (0.2f));
     EXPECT_NEAR (overlay.getPixelAt (400, 549).getGreen(), expected.getGreen(), 1);
     EXPECT_NEAR (overlay.getPixelAt (400, 549).getRed(), expected.getRed(), 1);
