@@ -243,7 +243,6 @@ TEST (PluginEditor, TrimKnobFollowsTheTrimParameter)
     EXPECT_NEAR (trim.trimSlider.getValue(), -2.5, 1.0e-6);
     EXPECT_EQ (trim.trimValueLabel.getText(), "-2.5");
 
-    KnobTestSupport::HostView host (*fixture.processor->valueTreeState.getParameter (Q58Ids::trim));
     trim.trimSlider.setValue (4.0, juce::sendNotificationSync);
     auto* parameter = fixture.processor->valueTreeState.getParameter (Q58Ids::trim);
     EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), 4.0f, 1.0e-4f);
