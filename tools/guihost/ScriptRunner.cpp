@@ -46,6 +46,7 @@ const std::map<juce::String, Arity>& commands()
         { "new-instance", { 0, 1 } },
         { "cpu-begin", { 0, 0 } },
         { "cpu-report", { 0, 0 } },
+        { "print-param", { 1, 1 } },
     };
     return table;
 }
@@ -206,7 +207,8 @@ juce::String ScriptRunner::pressAndWaitForFocus (juce::Point<int> position, Real
     return focused;
 }
 
-juce::String ScriptRunner::screenPoint (const juce::String& x, const juce::String& y, juce::Point<int>& result)
+juce::String ScriptRunner::screenPoint (const juce::String& x, const juce::String& y, juce::Point<int>& result,
+                                        bool containingPixel)
 {
     if (!isNumber (x) || !isNumber (y))
         return "coordinates must be numbers";
@@ -217,8 +219,10 @@ juce::String ScriptRunner::screenPoint (const juce::String& x, const juce::Strin
         {
             const auto bounds = session.editorScreenBounds();
             const double scale = designUnits ? bounds.getWidth() / designWidth : 1.0;
+            const juce::Point<double> scaled (x.getDoubleValue() * scale, y.getDoubleValue() * scale);
             result = bounds.getPosition() +
-                     juce::Point<double> (x.getDoubleValue() * scale, y.getDoubleValue() * scale).roundToInt();
+                     (containingPixel ? juce::Point<int> ((int)std::floor (scaled.x), (int)std::floor (scaled.y))
+                                      : scaled.roundToInt());
             if (!bounds.contains (result))
                 return "the point lies outside the editor (" + boundsText (bounds) + ")";
             return {};
@@ -274,7 +278,7 @@ juce::String ScriptRunner::expectPixel (const GuiStep& step)
         return "the colour must be written RRGGBB";
     const int tolerance = step.words.size() > 4 ? step.words[4].getIntValue() : 0;
     juce::Point<int> screen;
-    if (const auto error = screenPoint (step.words[1], step.words[2], screen); error.isNotEmpty())
+    if (const auto error = screenPoint (step.words[1], step.words[2], screen, true); error.isNotEmpty())
         return error;
 
     juce::TemporaryFile scratch (".png");
@@ -523,6 +527,17 @@ juce::String ScriptRunner::execute (const GuiStep& step)
                 return {};
             });
     }
+    if (command == "print-param")
+        return onMessageThread (
+            [this, id = w[1]]() -> juce::String
+            {
+                auto* parameter = session.parameter (id);
+                if (parameter == nullptr)
+                    return "the host sees no parameter " + id;
+                std::cout << "  " << id << " = \"" << parameter->getCurrentValueAsText() << "\" ("
+                          << parameter->getValue() << " normalised)" << std::endl;
+                return {};
+            });
     if (command == "save-state")
         return onMessageThread ([this, name = w[1]] { return session.saveState (name); });
     if (command == "load-state")

@@ -45,7 +45,10 @@ private:
     juce::String waitForModuleView();
     juce::String pressAndWaitForFocus (juce::Point<int> position, RealInput::Button button,
                                        const juce::StringArray& heldKeys);
-    juce::String screenPoint (const juce::String& x, const juce::String& y, juce::Point<int>& result);
+    // The screen point of a script position: rounded for the pointer, or the pixel that contains it
+    // when `containingPixel` is set.
+    juce::String screenPoint (const juce::String& x, const juce::String& y, juce::Point<int>& result,
+                              bool containingPixel = false);
     juce::String screenshot (const juce::String& name);
     juce::String expectPixel (const GuiStep& step);
     juce::String expectParameter (const GuiStep& step);
