@@ -144,6 +144,19 @@ bool GuiHostSession::moduleViewHasFocus() const
     return window != nullptr && display.focusIsInDeepestViewableWindow (window->nativeWindow());
 }
 
+void GuiHostSession::nudgeModuleView() const
+{
+    if (window != nullptr)
+        display.nudgeDeepestViewableWindow (window->nativeWindow());
+}
+
+int GuiHostSession::pendingHostEvents() const
+{
+    if (window == nullptr)
+        return 0;
+    return display.pendingHostEvents (window->nativeWindow());
+}
+
 juce::AudioProcessorParameter* GuiHostSession::parameter (const juce::String& id) const
 {
     return instance == nullptr ? nullptr : BundleLoader::findParameter (*instance, id);

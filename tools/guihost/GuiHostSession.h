@@ -46,6 +46,10 @@ public:
     std::optional<juce::Rectangle<int>> moduleViewBounds() const;
     // Whether the module's view window holds the X input focus.
     bool moduleViewHasFocus() const;
+    // Makes the module read what its X connection has buffered (XDisplayConnection).
+    void nudgeModuleView() const;
+    // X events the host has received and not yet handled (XDisplayConnection::pendingHostEvents).
+    int pendingHostEvents() const;
 
     juce::AudioProcessorParameter* parameter (const juce::String& id) const;
     GestureLog* gestures() { return gestureLog.get(); }

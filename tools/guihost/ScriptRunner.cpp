@@ -161,7 +161,15 @@ juce::String ScriptRunner::poll (std::function<juce::String()> attempt, int time
     const auto start = juce::Time::getMillisecondCounterHiRes();
     for (;;)
     {
-        const auto reason = onMessageThread (attempt);
+        const auto reason = onMessageThread (
+            [this, &attempt]
+            {
+                auto result = attempt();
+                // Whatever the module is to react to may sit unread in its X connection's buffer.
+                if (result.isNotEmpty())
+                    session.nudgeModuleView();
+                return result;
+            });
         if (reason.isEmpty())
             return {};
         const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
@@ -186,6 +194,31 @@ juce::String ScriptRunner::waitForModuleView()
             if (*view != editor)
                 return "the module's view is at " + boundsText (*view) + ", the editor at " + boundsText (editor);
             return {};
+        });
+}
+
+juce::String ScriptRunner::settleBeforeClosingEditor()
+{
+    // JUCE's XEmbed host answers a configure event of the embedded window with an asynchronous call
+    // on the embedding component; an editor destroyed before that call is delivered leaves it to run
+    // on freed memory. So the editor goes only after two rounds in a row in which the host had every
+    // X event handled and the module's window had not moved: no such call can then be underway.
+    int quietRounds = 0;
+    std::optional<juce::Rectangle<int>> lastView;
+    return poll (
+        [&, this]() -> juce::String
+        {
+            if (!session.editorIsOpen())
+                return {};
+            const auto pending = session.pendingHostEvents();
+            const auto view = session.moduleViewBounds();
+            if (pending > 0 || view != lastView)
+            {
+                quietRounds = 0;
+                lastView = view;
+                return "the host still has X events to handle";
+            }
+            return ++quietRounds >= 2 ? juce::String() : juce::String ("the host is settling");
         });
 }
 
@@ -239,6 +272,7 @@ juce::String ScriptRunner::screenshot (const juce::String& name)
         [this, &area]
         {
             area = session.editorScreenBounds();
+            session.nudgeModuleView();
             return juce::String();
         });
     juce::TemporaryFile scratch (".png");
@@ -300,6 +334,12 @@ juce::String ScriptRunner::expectPixel (const GuiStep& step)
             return "the pixel at screen " + juce::String (screen.x) + "," + juce::String (screen.y) + " is " +
                    hex (seen) + ", not " + hex (*wanted) + " within " + juce::String (tolerance) + " (still so after " +
                    juce::String (juce::roundToInt (waited)) + " ms)";
+        onMessageThread (
+            [this]
+            {
+                session.nudgeModuleView();
+                return juce::String();
+            });
         juce::Thread::sleep (pollIntervalMs);
     }
 }
@@ -543,7 +583,11 @@ juce::String ScriptRunner::execute (const GuiStep& step)
     if (command == "load-state")
         return onMessageThread ([this, name = w[1]] { return session.loadState (name); });
     if (command == "close-editor")
+    {
+        if (const auto error = settleBeforeClosingEditor(); error.isNotEmpty())
+            return error;
         return onMessageThread ([this] { return session.closeEditor(); });
+    }
     if (command == "open-editor")
     {
         if (const auto error = onMessageThread ([this] { return session.openEditor(); }); error.isNotEmpty())
@@ -553,6 +597,8 @@ juce::String ScriptRunner::execute (const GuiStep& step)
     if (command == "new-instance")
     {
         const auto state = w.size() > 1 ? w[1] : juce::String();
+        if (const auto error = settleBeforeClosingEditor(); error.isNotEmpty())
+            return error;
         if (const auto error = onMessageThread ([this, state] { return session.replaceInstance (state); });
             error.isNotEmpty())
             return error;

@@ -43,6 +43,7 @@ private:
     juce::String poll (std::function<juce::String()> attempt, int timeoutMs = -1);
 
     juce::String waitForModuleView();
+    juce::String settleBeforeClosingEditor();
     juce::String pressAndWaitForFocus (juce::Point<int> position, RealInput::Button button,
                                        const juce::StringArray& heldKeys);
     // The screen point of a script position: rounded for the pointer, or the pixel that contains it

@@ -1,7 +1,9 @@
-#include "XDisplayConnection.h"
+// JUCE's own X connection is reached here, through its windowing class and with Xlib's headers,
+// whose macros (None, Bool, KeyPress...) the other files of the host keep away from JUCE's names.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
 
-// After JUCE's headers: Xlib's macros (None, Bool, KeyPress...) would clash with JUCE's names.
-#include <X11/Xlib.h>
+#include "XDisplayConnection.h"
 
 namespace
 {
@@ -72,6 +74,7 @@ XDisplayConnection::XDisplayConnection()
         return;
     for (const auto* name : windowManagerAtoms)
         XInternAtom (display, name, False);
+    nudgeAtom = XInternAtom (display, "Q58_GUI_HOST_NUDGE", False);
     XSync (display, False);
 }
 
@@ -113,4 +116,36 @@ bool XDisplayConnection::focusIsInDeepestViewableWindow (unsigned long topLevel)
         focus = parent;
     }
     return false;
+}
+
+void XDisplayConnection::sendIgnoredMessage (unsigned long window) const
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window)window;
+    event.xclient.message_type = (Atom)nudgeAtom;
+    event.xclient.format = 32;
+    // No event mask: the message goes to the client that created the window.
+    XSendEvent (display, (Window)window, False, NoEventMask, &event);
+    XFlush (display);
+}
+
+void XDisplayConnection::nudgeDeepestViewableWindow (unsigned long topLevel) const
+{
+    if (const auto found = deepestViewable (display, topLevel))
+        sendIgnoredMessage (found->window);
+}
+
+int XDisplayConnection::pendingHostEvents (unsigned long hostTopLevel) const
+{
+    auto* hostDisplay = juce::XWindowSystem::getInstance()->getDisplay();
+    if (hostDisplay == nullptr || display == nullptr)
+        return 0;
+    XLockDisplay (hostDisplay);
+    XSync (hostDisplay, False);
+    const int pending = XEventsQueued (hostDisplay, QueuedAlready);
+    XUnlockDisplay (hostDisplay);
+    if (pending > 0 && hostTopLevel != 0)
+        sendIgnoredMessage (hostTopLevel);
+    return pending;
 }

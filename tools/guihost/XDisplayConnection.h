@@ -33,8 +33,23 @@ public:
     // Whether the X input focus lies in that window or below it: the module has taken the focus.
     bool focusIsInDeepestViewableWindow (unsigned long topLevel) const;
 
+    // Sends that window a client message of a type nobody knows, which its owner reads and ignores.
+    // The module's windowing reads its X connection only when the connection's socket has data; an
+    // event that Xlib had already buffered during one of the module's own round trips waits there
+    // until the next event arrives. On a desktop the next mouse motion comes soon; here the host
+    // sends this instead while it waits for the module to react.
+    void nudgeDeepestViewableWindow (unsigned long topLevel) const;
+
+    // The events that the host's own JUCE connection has received and not yet handled, after a round
+    // trip that brings in everything the server has sent it; when there are some, the host's
+    // top-level window is sent a message so that JUCE reads its connection again.
+    int pendingHostEvents (unsigned long hostTopLevel) const;
+
 private:
+    void sendIgnoredMessage (unsigned long window) const;
+
     _XDisplay* display = nullptr;
+    unsigned long nudgeAtom = 0;
 
     JUCE_DECLARE_NON_COPYABLE (XDisplayConnection)
 };
