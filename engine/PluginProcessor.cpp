@@ -1,5 +1,6 @@
 #include "engine/PluginProcessor.h"
 
+#include "engine/EditorFactory.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterText.h"
 #include "engine/SettingsMigration.h"
@@ -268,7 +269,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return createPluginEditor (*this);
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)

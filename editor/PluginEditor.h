@@ -1,0 +1,71 @@
+#pragma once
+
+#include "editor/ControlsRow.h"
+#include "editor/EditableValueLabel.h"
+#include "editor/EditorLayout.h"
+#include "editor/PhosphorLookAndFeel.h"
+#include "editor/PhosphorTheme.h"
+#include "editor/TooltipStrip.h"
+#include "editor/TrimKnob.h"
+#include "engine/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+// The plug-in window: builds its sections in a fixed order, lays them out in the 780 × 577 design
+// space scaled to the window's width, routes the widgets' hooks, keeps the window size in the
+// plug-in state and shows the about box over a blurred snapshot of itself.
+class PluginEditor : public juce::AudioProcessorEditor, public juce::MultiTimer, public juce::ComponentListener
+{
+public:
+    explicit PluginEditor (PluginProcessor& processorToEdit);
+    ~PluginEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void componentVisibilityChanged (juce::Component& component) override;
+    void timerCallback (int timerID) override;
+
+    static constexpr int refreshTimer = 0;
+
+private:
+    friend class PluginEditorProbe;
+
+    void registerTabTarget (EditableValueLabel* label);
+    void openTabTarget (int index);
+    void wireHoverText();
+    void showHoverText (const juce::String& text);
+    void setMainSectionsVisible (bool shouldBeVisible);
+    std::vector<juce::Component*> mainSections();
+    void showMainSectionsWhenOverlayClosed();
+    void captureBlurredBackdrop();
+    void showAboutBox();
+    bool isAboutBoxUp() const noexcept { return aboutBoxShown != 0; }
+    void applyThemeType (PhosphorThemeType type);
+    void applyIntensityOffset (float offset);
+    void storeWindowSize();
+
+    //==============================================================================================
+    PluginProcessor& processor;
+    PhosphorTheme theme;
+    PhosphorLookAndFeel lookAndFeel { theme };
+    // The preferences file comes here, before the Tab targets.
+    std::vector<EditableValueLabel*> tabTargets;
+    bool tabWrapsAround = true;
+    // Then the header bar and the metering region with its three meters. The loudness panel will
+    // own the TRIM knob; until it exists the knob is the editor's, at its place in the panel.
+    TrimKnob trimKnob { theme };
+    ControlsRow controlsRow { theme, processor.valueTreeState };
+    // Then the utility row.
+    TooltipStrip tooltipStrip { theme };
+    // Then the about box, which owns the flag below, and the preset manager panel.
+    int aboutBoxShown = 0;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> trimAttachment;
+    juce::Image overlayBackdrop;
+    // The six user-guide paths come here.
+    int baseHeight = EditorLayout::designHeight;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};

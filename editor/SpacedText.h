@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+// Captions drawn one character at a time with a fixed gap between characters.
+namespace SpacedText
+{
+struct Character
+{
+    juce::String text;
+    juce::Rectangle<float> area;
+};
+
+// The width of each character laid out alone in the font, plus the gaps.
+float width (const juce::Font& font, const juce::String& text, float spacing);
+
+// Where each character goes, the whole run centred horizontally in the area and each character
+// spanning the area's height.
+std::vector<Character> layout (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                               float spacing);
+
+// Draws the characters of layout() in the graphics context's current font and colour.
+void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float spacing);
+} // namespace SpacedText

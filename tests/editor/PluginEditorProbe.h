@@ -1,0 +1,30 @@
+#pragma once
+
+#include "editor/PluginEditor.h"
+
+// Reaches the editor's private hooks the way its widgets would call them.
+class PluginEditorProbe
+{
+public:
+    explicit PluginEditorProbe (PluginEditor& e)
+        : editor (e)
+    {
+    }
+
+    void applyThemeType (PhosphorThemeType type) { editor.applyThemeType (type); }
+    void applyIntensityOffset (float offset) { editor.applyIntensityOffset (offset); }
+    void showHoverText (const juce::String& text) { editor.showHoverText (text); }
+    void showAboutBox() { editor.showAboutBox(); }
+    // What the about box does when clicked: it hides itself, then clears its flag.
+    void closeAboutBox() { editor.aboutBoxShown = 0; }
+    bool isAboutBoxUp() const { return editor.isAboutBoxUp(); }
+    const juce::Image& backdrop() const { return editor.overlayBackdrop; }
+    PhosphorTheme& theme() { return editor.theme; }
+    TooltipStrip& tooltipStrip() { return editor.tooltipStrip; }
+    ControlsRow& controlsRow() { return editor.controlsRow; }
+    TrimKnob& trimKnob() { return editor.trimKnob; }
+    std::vector<juce::Component*> mainSections() { return editor.mainSections(); }
+
+private:
+    PluginEditor& editor;
+};

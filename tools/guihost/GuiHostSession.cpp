@@ -1,0 +1,169 @@
+#include "GuiHostSession.h"
+
+#include "../BundleLoader.h"
+
+GuiHostSession::GuiHostSession (const XDisplayConnection& displayToUse, Settings settingsToUse)
+    : display (displayToUse)
+    , settings (std::move (settingsToUse))
+{
+}
+
+GuiHostSession::~GuiHostSession()
+{
+    shutdown();
+}
+
+juce::String GuiHostSession::load()
+{
+    auto loaded = BundleLoader::load (settings.bundlePath, settings.sampleRate, settings.blockSize);
+    if (loaded.instance == nullptr)
+        return loaded.error;
+    description = loaded.description;
+    instance = std::move (loaded.instance);
+    return prepareInstance();
+}
+
+juce::String GuiHostSession::prepareInstance()
+{
+    if (!BundleLoader::setMainLayout (*instance, juce::AudioChannelSet::stereo()))
+        return "the module refuses a stereo layout";
+    instance->prepareToPlay (settings.sampleRate, settings.blockSize);
+    gestureLog = std::make_unique<GestureLog> (*instance);
+    if (settings.audio)
+    {
+        player = std::make_unique<RealTimeAudio> (*instance, settings.sampleRate, settings.blockSize);
+        player->start();
+    }
+    return {};
+}
+
+void GuiHostSession::releaseInstance()
+{
+    if (instance == nullptr)
+        return;
+    player.reset();
+    gestureLog.reset();
+    instance->releaseResources();
+    instance.reset();
+}
+
+juce::String GuiHostSession::openEditor()
+{
+    if (window != nullptr)
+        return "the editor is open already";
+    if (instance == nullptr)
+        return "no module instance";
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    if (editor == nullptr)
+        return "the module has no editor";
+    window = std::make_unique<HostWindow> (std::move (editor), settings.windowPosition);
+    return {};
+}
+
+juce::String GuiHostSession::closeEditor()
+{
+    if (window == nullptr)
+        return "the editor is not open";
+    window.reset();
+    return {};
+}
+
+juce::String GuiHostSession::requestEditorSize (int width, int height)
+{
+    if (window == nullptr)
+        return "the editor is not open";
+    window->requestEditorSize (width, height);
+    return {};
+}
+
+juce::String GuiHostSession::saveState (const juce::String& name)
+{
+    if (instance == nullptr)
+        return "no module instance";
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    if (state.isEmpty())
+        return "the module saved an empty state";
+    states[name] = std::move (state);
+    return {};
+}
+
+juce::String GuiHostSession::loadState (const juce::String& name)
+{
+    const auto found = states.find (name);
+    if (found == states.end())
+        return "no state saved as " + name;
+    if (instance == nullptr)
+        return "no module instance";
+    instance->setStateInformation (found->second.getData(), (int)found->second.getSize());
+    return {};
+}
+
+juce::String GuiHostSession::replaceInstance (const juce::String& stateName)
+{
+    if (stateName.isNotEmpty() && states.count (stateName) == 0)
+        return "no state saved as " + stateName;
+    window.reset();
+
+    // The new instance exists before the old one goes. JUCE's VST3 hosting keeps one run loop for
+    // all module instances and windows, and ends it with the last of them; a module's file-descriptor
+    // callbacks already picked up in the same round of the event loop would then run on the ended one.
+    juce::String error;
+    auto fresh = BundleLoader::instantiate (description, settings.sampleRate, settings.blockSize, error);
+    if (fresh == nullptr)
+        return "cannot instantiate again: " + error;
+    releaseInstance();
+    instance = std::move (fresh);
+
+    if (stateName.isNotEmpty())
+    {
+        const auto& state = states[stateName];
+        instance->setStateInformation (state.getData(), (int)state.getSize());
+    }
+    if (const auto prepared = prepareInstance(); prepared.isNotEmpty())
+        return prepared;
+    return openEditor();
+}
+
+juce::Rectangle<int> GuiHostSession::editorScreenBounds() const
+{
+    if (window == nullptr)
+        return {};
+    return window->getEditor().getScreenBounds();
+}
+
+std::optional<juce::Rectangle<int>> GuiHostSession::moduleViewBounds() const
+{
+    if (window == nullptr)
+        return std::nullopt;
+    return display.deepestViewableWindow (window->nativeWindow());
+}
+
+bool GuiHostSession::moduleViewHasFocus() const
+{
+    return window != nullptr && display.focusIsInDeepestViewableWindow (window->nativeWindow());
+}
+
+void GuiHostSession::nudgeModuleView() const
+{
+    if (window != nullptr)
+        display.nudgeDeepestViewableWindow (window->nativeWindow());
+}
+
+int GuiHostSession::pendingHostEvents() const
+{
+    if (window == nullptr)
+        return 0;
+    return display.pendingHostEvents (window->nativeWindow());
+}
+
+juce::AudioProcessorParameter* GuiHostSession::parameter (const juce::String& id) const
+{
+    return instance == nullptr ? nullptr : BundleLoader::findParameter (*instance, id);
+}
+
+void GuiHostSession::shutdown()
+{
+    window.reset();
+    releaseInstance();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "GestureLog.h"
+#include "HostWindow.h"
+#include "RealTimeAudio.h"
+#include "XDisplayConnection.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <optional>
+
+// The host's side of a GUI test: the module instance loaded from the built bundle, its editor in a
+// top-level window, the host's record of edit gestures, saved states and the optional audio thread.
+// Every member function runs on the message thread.
+class GuiHostSession
+{
+public:
+    struct Settings
+    {
+        juce::String bundlePath;
+        double sampleRate = 48000.0;
+        int blockSize = 512;
+        bool audio = false;
+        juce::Point<int> windowPosition { 20, 20 };
+    };
+
+    GuiHostSession (const XDisplayConnection& display, Settings settings);
+    ~GuiHostSession();
+
+    // Each returns an error text, empty on success.
+    juce::String load();
+    juce::String openEditor();
+    juce::String closeEditor();
+    juce::String requestEditorSize (int width, int height);
+    juce::String saveState (const juce::String& name);
+    juce::String loadState (const juce::String& name);
+    // Closes the editor, replaces the instance by a fresh one (given a saved state when `stateName`
+    // is not empty) and opens its editor.
+    juce::String replaceInstance (const juce::String& stateName);
+
+    bool editorIsOpen() const { return window != nullptr; }
+    // The editor's area on the screen, as the host lays it out.
+    juce::Rectangle<int> editorScreenBounds() const;
+    // The screen bounds of the module's own view window while it is mapped.
+    std::optional<juce::Rectangle<int>> moduleViewBounds() const;
+    // Whether the module's view window holds the X input focus.
+    bool moduleViewHasFocus() const;
+    // Makes the module read what its X connection has buffered (XDisplayConnection).
+    void nudgeModuleView() const;
+    // X events the host has received and not yet handled (XDisplayConnection::pendingHostEvents).
+    int pendingHostEvents() const;
+
+    juce::AudioProcessorParameter* parameter (const juce::String& id) const;
+    GestureLog* gestures() { return gestureLog.get(); }
+    const RealTimeAudio* audio() const { return player.get(); }
+
+    void shutdown();
+
+private:
+    juce::String prepareInstance();
+    void releaseInstance();
+
+    const XDisplayConnection& display;
+    const Settings settings;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<GestureLog> gestureLog;
+    std::unique_ptr<RealTimeAudio> player;
+    std::unique_ptr<HostWindow> window;
+    std::map<juce::String, juce::MemoryBlock> states;
+};

@@ -1,0 +1,54 @@
+#include "ScreenGrabber.h"
+
+namespace ScreenGrabber
+{
+juce::String capture (juce::Rectangle<int> area, const juce::File& png)
+{
+    if (area.isEmpty())
+        return "nothing to capture (empty area)";
+    png.getParentDirectory().createDirectory();
+    png.deleteFile();
+
+    const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" +
+                          juce::String (area.getX()) + "+" + juce::String (area.getY());
+    juce::ChildProcess process;
+    if (!process.start (juce::StringArray { "import", "-window", "root", "-crop", geometry, "+repage",
+                                            "PNG24:" + png.getFullPathName() }))
+        return "cannot start import";
+    if (!process.waitForProcessToFinish (30000))
+    {
+        process.kill();
+        return "import did not finish within 30 s";
+    }
+    const auto output = process.readAllProcessOutput().trim();
+    if (process.getExitCode() != 0 || !png.existsAsFile())
+        return "import failed: " + output;
+    return {};
+}
+
+juce::Image grab (juce::Rectangle<int> area, const juce::File& scratchPng, juce::String& error)
+{
+    error = capture (area, scratchPng);
+    if (error.isNotEmpty())
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom (scratchPng);
+    if (!image.isValid())
+        error = "cannot read " + scratchPng.getFullPathName();
+    else if (image.getWidth() != area.getWidth() || image.getHeight() != area.getHeight())
+        error = "import gave " + juce::String (image.getWidth()) + "x" + juce::String (image.getHeight()) +
+                " for an area of " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight());
+    return error.isEmpty() ? image : juce::Image();
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t)(a.getWidth() * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
+} // namespace ScreenGrabber

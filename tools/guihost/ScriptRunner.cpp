@@ -1,0 +1,670 @@
+#include "ScriptRunner.h"
+
+#include "ScreenGrabber.h"
+#include "ThreadCpuClock.h"
+
+#include <iostream>
+#include <map>
+
+namespace
+{
+// The editor's design width: script coordinates are given in this space and scaled with the window.
+constexpr double designWidth = 780.0;
+// Between two attempts of a polled expectation.
+constexpr int pollIntervalMs = 20;
+
+struct Arity
+{
+    int least, most;
+};
+
+const std::map<juce::String, Arity>& commands()
+{
+    static const std::map<juce::String, Arity> table {
+        { "wait-ms", { 1, 1 } },
+        { "units", { 1, 1 } },
+        { "mousemove", { 2, 2 } },
+        { "click", { 2, 3 } },
+        { "double-click", { 2, 3 } },
+        { "mousedown", { 2, 3 } },
+        { "mouseup", { 0, 1 } },
+        { "drag", { 4, 8 } },
+        { "scroll", { 3, 4 } },
+        { "key", { 1, 16 } },
+        { "type", { 1, 1 } },
+        { "resize", { 2, 2 } },
+        { "expect-size", { 2, 2 } },
+        { "screenshot", { 1, 1 } },
+        { "expect-pixel", { 3, 4 } },
+        { "expect-param", { 2, 3 } },
+        { "expect-gestures", { 1, 2 } },
+        { "set-param", { 2, 2 } },
+        { "save-state", { 1, 1 } },
+        { "load-state", { 1, 1 } },
+        { "close-editor", { 0, 0 } },
+        { "open-editor", { 0, 0 } },
+        { "new-instance", { 0, 1 } },
+        { "cpu-begin", { 0, 0 } },
+        { "cpu-report", { 0, 0 } },
+        { "print-param", { 1, 1 } },
+    };
+    return table;
+}
+
+bool isNumber (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789.-+eE") && text.containsAnyOf ("0123456789");
+}
+
+std::optional<RealInput::Button> buttonNamed (const juce::String& name)
+{
+    if (name == "left")
+        return RealInput::Button::left;
+    if (name == "middle")
+        return RealInput::Button::middle;
+    if (name == "right")
+        return RealInput::Button::right;
+    return std::nullopt;
+}
+
+std::optional<juce::Colour> colourFromHex (juce::String text)
+{
+    text = text.trimCharactersAtStart ("#");
+    if (text.length() != 6 || !text.containsOnly ("0123456789abcdefABCDEF"))
+        return std::nullopt;
+    return juce::Colour ((juce::uint32) (0xff000000u | (juce::uint32)text.getHexValue32()));
+}
+
+juce::String hex (juce::Colour c)
+{
+    return c.toDisplayString (false);
+}
+
+juce::String sizeText (juce::Rectangle<int> r)
+{
+    return juce::String (r.getWidth()) + "x" + juce::String (r.getHeight());
+}
+
+juce::String boundsText (juce::Rectangle<int> r)
+{
+    return sizeText (r) + "+" + juce::String (r.getX()) + "+" + juce::String (r.getY());
+}
+
+// Each numbered screenshot name keeps its order in the folder listing.
+juce::String numbered (int n, const juce::String& name)
+{
+    return juce::String (n).paddedLeft ('0', 2) + "-" + name + ".png";
+}
+} // namespace
+
+ScriptRunner::ScriptRunner (GuiHostSession& sessionToDrive, std::vector<GuiStep> stepsToRun, Settings settingsToUse,
+                            std::function<void (int)> onFinishedToCall)
+    : juce::Thread ("q58_gui_host script")
+    , session (sessionToDrive)
+    , steps (std::move (stepsToRun))
+    , settings (std::move (settingsToUse))
+    , onFinished (std::move (onFinishedToCall))
+{
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    stopThread (60000);
+}
+
+juce::String ScriptRunner::check (const std::vector<GuiStep>& stepsToCheck)
+{
+    for (const auto& step : stepsToCheck)
+    {
+        const auto found = commands().find (step.words[0]);
+        const auto where = "line " + juce::String (step.line) + " (" + step.text + "): ";
+        if (found == commands().end())
+            return where + "unknown command";
+        const int count = step.words.size() - 1;
+        if (count < found->second.least || count > found->second.most)
+            return where + "wrong number of arguments";
+    }
+    return {};
+}
+
+//==================================================================================================
+juce::String ScriptRunner::onMessageThread (std::function<juce::String()> function)
+{
+    struct Call
+    {
+        std::function<juce::String()> function;
+        juce::String result;
+        juce::WaitableEvent done;
+    };
+    auto call = std::make_shared<Call>();
+    call->function = std::move (function);
+    juce::MessageManager::callAsync (
+        [call]
+        {
+            call->result = call->function();
+            call->done.signal();
+        });
+    // A message thread that does not answer for a minute is hung: nothing can be closed cleanly then.
+    if (!call->done.wait (60000))
+    {
+        std::cerr << "q58_gui_host: FAIL: " << settings.scriptName << ": the message thread did not answer for 60 s"
+                  << std::endl;
+        std::_Exit (1);
+    }
+    return call->result;
+}
+
+juce::String ScriptRunner::poll (std::function<juce::String()> attempt, int timeoutMs)
+{
+    if (timeoutMs < 0)
+        timeoutMs = settings.timeoutMs;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        const auto reason = onMessageThread (
+            [this, &attempt]
+            {
+                auto result = attempt();
+                // Whatever the module is to react to may sit unread in its X connection's buffer.
+                if (result.isNotEmpty())
+                    session.nudgeModuleView();
+                return result;
+            });
+        if (reason.isEmpty())
+            return {};
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+        if (waited > timeoutMs || threadShouldExit())
+            return reason + " (still so after " + juce::String (juce::roundToInt (waited)) + " ms)";
+        juce::Thread::sleep (pollIntervalMs);
+    }
+}
+
+juce::String ScriptRunner::waitForModuleView()
+{
+    // Input and screenshots need the module's own window mapped where the host placed the editor.
+    return poll (
+        [this]() -> juce::String
+        {
+            if (!session.editorIsOpen())
+                return "the editor is not open";
+            const auto editor = session.editorScreenBounds();
+            const auto view = session.moduleViewBounds();
+            if (!view)
+                return "the module's view is not mapped";
+            if (*view != editor)
+                return "the module's view is at " + boundsText (*view) + ", the editor at " + boundsText (editor);
+            return {};
+        });
+}
+
+juce::String ScriptRunner::settleBeforeClosingEditor()
+{
+    // JUCE's XEmbed host answers a configure event of the embedded window with an asynchronous call
+    // on the embedding component; an editor destroyed before that call is delivered leaves it to run
+    // on freed memory. So the editor goes only after two rounds in a row in which the host had every
+    // X event handled and the module's window had not moved: no such call can then be underway.
+    int quietRounds = 0;
+    std::optional<juce::Rectangle<int>> lastView;
+    return poll (
+        [&, this]() -> juce::String
+        {
+            if (!session.editorIsOpen())
+                return {};
+            const auto pending = session.pendingHostEvents();
+            const auto view = session.moduleViewBounds();
+            if (pending > 0 || view != lastView)
+            {
+                quietRounds = 0;
+                lastView = view;
+                return "the host still has X events to handle";
+            }
+            return ++quietRounds >= 2 ? juce::String() : juce::String ("the host is settling");
+        });
+}
+
+juce::String ScriptRunner::pressAndWaitForFocus (juce::Point<int> position, RealInput::Button button,
+                                                 const juce::StringArray& heldKeys)
+{
+    if (const auto error = input.press (position, button, heldKeys); error.isNotEmpty())
+        return error;
+    // A press makes the module take the X focus. Its focus-in event must reach the module before the
+    // release, as it does for a hand's click: a focus-in handled after the release of a click that
+    // opened a text editor hands the keyboard focus to the window's default component instead.
+    const auto focused = poll (
+        [this]() -> juce::String {
+            return session.moduleViewHasFocus() ? juce::String()
+                                                : juce::String ("the module's view did not take the focus");
+        });
+    if (focused.isNotEmpty())
+        input.release (button, heldKeys);
+    return focused;
+}
+
+juce::String ScriptRunner::screenPoint (const juce::String& x, const juce::String& y, juce::Point<int>& result,
+                                        bool containingPixel)
+{
+    if (!isNumber (x) || !isNumber (y))
+        return "coordinates must be numbers";
+    if (const auto error = waitForModuleView(); error.isNotEmpty())
+        return error;
+    return onMessageThread (
+        [&, this]() -> juce::String
+        {
+            const auto bounds = session.editorScreenBounds();
+            const double scale = designUnits ? bounds.getWidth() / designWidth : 1.0;
+            const juce::Point<double> scaled (x.getDoubleValue() * scale, y.getDoubleValue() * scale);
+            result = bounds.getPosition() +
+                     (containingPixel ? juce::Point<int> ((int)std::floor (scaled.x), (int)std::floor (scaled.y))
+                                      : scaled.roundToInt());
+            if (!bounds.contains (result))
+                return "the point lies outside the editor (" + boundsText (bounds) + ")";
+            return {};
+        });
+}
+
+//==================================================================================================
+juce::String ScriptRunner::screenshot (const juce::String& name)
+{
+    if (const auto error = waitForModuleView(); error.isNotEmpty())
+        return error;
+    juce::Rectangle<int> area;
+    onMessageThread (
+        [this, &area]
+        {
+            area = session.editorScreenBounds();
+            session.nudgeModuleView();
+            return juce::String();
+        });
+    juce::TemporaryFile scratch (".png");
+
+    // Two equal pictures in a row: the module has drawn what it is going to draw.
+    juce::String error;
+    auto previous = ScreenGrabber::grab (area, scratch.getFile(), error);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    bool settled = false;
+    while (error.isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < settings.timeoutMs)
+    {
+        juce::Thread::sleep (50);
+        auto next = ScreenGrabber::grab (area, scratch.getFile(), error);
+        settled = ScreenGrabber::samePixels (previous, next);
+        previous = next;
+        if (settled)
+            break;
+    }
+    if (error.isNotEmpty())
+        return error;
+
+    const auto file = settings.screenshotFolder.getChildFile (numbered (++screenshotCount, name));
+    settings.screenshotFolder.createDirectory();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (!out.openedOk() || !png.writeImageToStream (previous, out))
+        return "cannot write " + file.getFullPathName();
+    std::cout << "  screenshot " << file.getFullPathName() << " (" << sizeText (area)
+              << (settled ? ")" : ", still changing)") << std::endl;
+    return {};
+}
+
+juce::String ScriptRunner::expectPixel (const GuiStep& step)
+{
+    const auto wanted = colourFromHex (step.words[3]);
+    if (!wanted)
+        return "the colour must be written RRGGBB";
+    const int tolerance = step.words.size() > 4 ? step.words[4].getIntValue() : 0;
+    juce::Point<int> screen;
+    if (const auto error = screenPoint (step.words[1], step.words[2], screen, true); error.isNotEmpty())
+        return error;
+
+    juce::TemporaryFile scratch (".png");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        juce::String error;
+        const auto image = ScreenGrabber::grab ({ screen.x, screen.y, 1, 1 }, scratch.getFile(), error);
+        if (error.isNotEmpty())
+            return error;
+        const auto seen = image.getPixelAt (0, 0);
+        const int difference =
+            juce::jmax (std::abs (seen.getRed() - wanted->getRed()), std::abs (seen.getGreen() - wanted->getGreen()),
+                        std::abs (seen.getBlue() - wanted->getBlue()));
+        if (difference <= tolerance)
+            return {};
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+        if (waited > settings.timeoutMs)
+            return "the pixel at screen " + juce::String (screen.x) + "," + juce::String (screen.y) + " is " +
+                   hex (seen) + ", not " + hex (*wanted) + " within " + juce::String (tolerance) + " (still so after " +
+                   juce::String (juce::roundToInt (waited)) + " ms)";
+        onMessageThread (
+            [this]
+            {
+                session.nudgeModuleView();
+                return juce::String();
+            });
+        juce::Thread::sleep (pollIntervalMs);
+    }
+}
+
+juce::String ScriptRunner::expectParameter (const GuiStep& step)
+{
+    const auto id = step.words[1];
+    const auto wanted = step.words[2];
+    const double tolerance = step.words.size() > 3 ? step.words[3].getDoubleValue() : 0.0;
+    return poll (
+        [this, id, wanted, tolerance]() -> juce::String
+        {
+            auto* p = session.parameter (id);
+            if (p == nullptr)
+                return "the host sees no parameter " + id;
+            // The module's own text for the value the host holds: the plain value in its unit.
+            const auto text = p->getCurrentValueAsText();
+            if (isNumber (wanted))
+            {
+                const double seen = text.getDoubleValue();
+                if (std::abs (seen - wanted.getDoubleValue()) <= tolerance)
+                    return {};
+                return id + " reads \"" + text + "\", not " + wanted + " within " + juce::String (tolerance);
+            }
+            if (text == wanted)
+                return {};
+            return id + " reads \"" + text + "\", not \"" + wanted + "\"";
+        });
+}
+
+juce::String ScriptRunner::expectGestures (const GuiStep& step)
+{
+    const auto id = step.words[1];
+    // A number of gestures, or "some": at least one, as many begins as ends.
+    const bool some = step.words.size() > 2 && step.words[2] == "some";
+    if (step.words.size() > 2 && !some && !step.words[2].containsOnly ("0123456789"))
+        return "expect-gestures takes a count or \"some\"";
+    const int count = some ? 1 : step.words.size() > 2 ? step.words[2].getIntValue() : 1;
+    int index = -1;
+    const auto found = onMessageThread (
+        [&, this]() -> juce::String
+        {
+            auto* p = session.parameter (id);
+            if (p == nullptr || session.gestures() == nullptr)
+                return "the host sees no parameter " + id;
+            index = p->getParameterIndex();
+            return {};
+        });
+    if (found.isNotEmpty())
+        return found;
+
+    // The end of a gesture comes with the release of the mouse or key; wait for it, then the
+    // numbers must be exact.
+    if (count > 0)
+        if (const auto waited = poll (
+                [&, this]() -> juce::String
+                {
+                    const auto c = session.gestures()->peek (index);
+                    return c.ends >= count ? juce::String()
+                                           : "the host has seen " + juce::String (c.ends) + " gesture ends";
+                });
+            waited.isNotEmpty())
+            return waited;
+
+    return onMessageThread (
+        [&, this]() -> juce::String
+        {
+            const auto c = session.gestures()->take (index);
+            if (some ? c.begins == c.ends : c.begins == count && c.ends == count)
+                return {};
+            return "the host saw " + juce::String (c.begins) + " gesture begins and " + juce::String (c.ends) +
+                   " ends on " + id + ", not " + (some ? juce::String ("as many") : juce::String (count) + " of each");
+        });
+}
+
+juce::String ScriptRunner::reportCpu()
+{
+    if (!cpuStartMessage)
+        return "cpu-report without cpu-begin";
+    juce::String line;
+    const auto error = onMessageThread (
+        [&, this]() -> juce::String
+        {
+            const auto wall = juce::Time::getMillisecondCounterHiRes() / 1000.0 - cpuStartWall;
+            const auto message = ThreadCpuClock::secondsUsed (settings.messageThreadId);
+            if (!message || wall <= 0.0)
+                return "cannot read the message thread's CPU time";
+            line << "message thread: " << juce::String (100.0 * (*message - *cpuStartMessage) / wall, 2)
+                 << " % of one core over " << juce::String (wall, 1) << " s, editor "
+                 << sizeText (session.editorScreenBounds());
+            if (const auto* audio = session.audio(); audio != nullptr && cpuStartAudio)
+                if (const auto audioSeconds = ThreadCpuClock::secondsUsed (audio->threadId()))
+                    line << "; audio thread: " << juce::String (100.0 * (*audioSeconds - *cpuStartAudio) / wall, 2)
+                         << " %, " << juce::String (audio->blocksPlayed() - cpuStartBlocks) << " blocks played";
+            return {};
+        });
+    if (error.isEmpty())
+        std::cout << "  " << line << std::endl;
+    return error;
+}
+
+//==================================================================================================
+juce::String ScriptRunner::execute (const GuiStep& step)
+{
+    const auto& w = step.words;
+    const auto& command = w[0];
+
+    if (command == "wait-ms")
+    {
+        juce::Thread::sleep (w[1].getIntValue());
+        return {};
+    }
+    if (command == "units")
+    {
+        if (w[1] != "design" && w[1] != "pixels")
+            return "units are design or pixels";
+        designUnits = w[1] == "design";
+        return {};
+    }
+
+    const auto button = [&w] (int index)
+    { return w.size() > index ? buttonNamed (w[index]) : std::optional<RealInput::Button> (RealInput::Button::left); };
+    juce::Point<int> p;
+    if (command == "mousemove" || command == "click" || command == "double-click" || command == "mousedown")
+    {
+        const auto b = button (3);
+        if (!b)
+            return "buttons are left, middle or right";
+        if (const auto error = screenPoint (w[1], w[2], p); error.isNotEmpty())
+            return error;
+        if (command == "mousemove")
+            return input.moveTo (p);
+        if (command == "double-click")
+            return input.doubleClick (p, *b);
+        if (const auto error = pressAndWaitForFocus (p, *b, {}); error.isNotEmpty() || command == "mousedown")
+            return error;
+        return input.release (*b);
+    }
+    if (command == "mouseup")
+    {
+        const auto b = button (1);
+        return b ? input.release (*b) : "buttons are left, middle or right";
+    }
+    if (command == "drag")
+    {
+        juce::Point<int> to;
+        if (const auto error = screenPoint (w[1], w[2], p); error.isNotEmpty())
+            return error;
+        if (const auto error = screenPoint (w[3], w[4], to); error.isNotEmpty())
+            return error;
+        int next = 5;
+        auto b = std::optional<RealInput::Button> (RealInput::Button::left);
+        if (w.size() > next && buttonNamed (w[next]))
+            b = buttonNamed (w[next++]);
+        juce::StringArray held;
+        for (int i = next; i < w.size(); ++i)
+            held.add (w[i]);
+        if (const auto error = pressAndWaitForFocus (p, *b, held); error.isNotEmpty())
+            return error;
+        return input.dragTo (p, to, *b, held);
+    }
+    if (command == "scroll")
+    {
+        if (w[3] != "up" && w[3] != "down")
+            return "scroll up or down";
+        if (const auto error = screenPoint (w[1], w[2], p); error.isNotEmpty())
+            return error;
+        return input.scroll (p, w[3] == "up", w.size() > 4 ? juce::jmax (1, w[4].getIntValue()) : 1);
+    }
+    if (command == "key" || command == "type")
+    {
+        if (const auto error = waitForModuleView(); error.isNotEmpty())
+            return error;
+        if (command == "type")
+            return input.type (w[1]);
+        juce::StringArray combinations (w);
+        combinations.remove (0);
+        return input.keys (combinations);
+    }
+
+    if (command == "resize")
+    {
+        const int width = w[1].getIntValue(), height = w[2].getIntValue();
+        return onMessageThread ([this, width, height] { return session.requestEditorSize (width, height); });
+    }
+    if (command == "expect-size")
+    {
+        const int width = w[1].getIntValue(), height = w[2].getIntValue();
+        // The host's editor and the module's own window must both have taken the size.
+        return poll (
+            [this, width, height]() -> juce::String
+            {
+                const auto editor = session.editorScreenBounds();
+                if (editor.getWidth() != width || editor.getHeight() != height)
+                    return "the editor is " + sizeText (editor);
+                const auto view = session.moduleViewBounds();
+                if (!view || *view != editor)
+                    return "the module's view is " + (view ? boundsText (*view) : juce::String ("not mapped")) +
+                           ", the editor " + boundsText (editor);
+                return {};
+            });
+    }
+    if (command == "screenshot")
+        return screenshot (w[1]);
+    if (command == "expect-pixel")
+        return expectPixel (step);
+    if (command == "expect-param")
+        return expectParameter (step);
+    if (command == "expect-gestures")
+        return expectGestures (step);
+    if (command == "set-param")
+    {
+        const auto id = w[1];
+        const float value = w[2].getFloatValue();
+        if (!isNumber (w[2]) || value < 0.0f || value > 1.0f)
+            return "set-param takes a normalised value from 0 to 1";
+        // Host automation: the value goes to the module's controller and into the next block.
+        return onMessageThread (
+            [this, id, value]() -> juce::String
+            {
+                auto* parameter = session.parameter (id);
+                if (parameter == nullptr)
+                    return "the host sees no parameter " + id;
+                parameter->setValue (value);
+                return {};
+            });
+    }
+    if (command == "print-param")
+        return onMessageThread (
+            [this, id = w[1]]() -> juce::String
+            {
+                auto* parameter = session.parameter (id);
+                if (parameter == nullptr)
+                    return "the host sees no parameter " + id;
+                std::cout << "  " << id << " = \"" << parameter->getCurrentValueAsText() << "\" ("
+                          << parameter->getValue() << " normalised)" << std::endl;
+                return {};
+            });
+    if (command == "save-state")
+        return onMessageThread ([this, name = w[1]] { return session.saveState (name); });
+    if (command == "load-state")
+        return onMessageThread ([this, name = w[1]] { return session.loadState (name); });
+    if (command == "close-editor")
+    {
+        if (const auto error = settleBeforeClosingEditor(); error.isNotEmpty())
+            return error;
+        return onMessageThread ([this] { return session.closeEditor(); });
+    }
+    if (command == "open-editor")
+    {
+        if (const auto error = onMessageThread ([this] { return session.openEditor(); }); error.isNotEmpty())
+            return error;
+        return waitForModuleView();
+    }
+    if (command == "new-instance")
+    {
+        const auto state = w.size() > 1 ? w[1] : juce::String();
+        if (const auto error = settleBeforeClosingEditor(); error.isNotEmpty())
+            return error;
+        if (const auto error = onMessageThread ([this, state] { return session.replaceInstance (state); });
+            error.isNotEmpty())
+            return error;
+        return waitForModuleView();
+    }
+    if (command == "cpu-begin")
+        return onMessageThread (
+            [this]() -> juce::String
+            {
+                cpuStartWall = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+                cpuStartMessage = ThreadCpuClock::secondsUsed (settings.messageThreadId);
+                if (const auto* audio = session.audio())
+                {
+                    cpuStartAudio = ThreadCpuClock::secondsUsed (audio->threadId());
+                    cpuStartBlocks = audio->blocksPlayed();
+                }
+                return cpuStartMessage ? juce::String() : juce::String ("cannot read the message thread's CPU time");
+            });
+    if (command == "cpu-report")
+        return reportCpu();
+
+    return "unknown command";
+}
+
+void ScriptRunner::run()
+{
+    if (const auto error = waitForModuleView(); error.isNotEmpty())
+    {
+        std::cerr << "q58_gui_host: FAIL: " << settings.scriptName << ": the editor did not open: " << error
+                  << std::endl;
+        onFinished (1);
+        return;
+    }
+
+    for (const auto& step : steps)
+    {
+        if (threadShouldExit())
+            return;
+        std::cout << settings.scriptName << ":" << step.line << ": " << step.text << std::endl;
+        const auto error = execute (step);
+        if (error.isNotEmpty())
+        {
+            std::cerr << "q58_gui_host: FAIL: " << settings.scriptName << ":" << step.line << ": " << step.text << ": "
+                      << error << std::endl;
+            // What the window showed when the step failed, for the person reading the report.
+            juce::Rectangle<int> area;
+            onMessageThread (
+                [this, &area]
+                {
+                    area = session.editorScreenBounds();
+                    return juce::String();
+                });
+            if (!area.isEmpty())
+            {
+                const auto file = settings.screenshotFolder.getChildFile (numbered (++screenshotCount, "failed"));
+                if (ScreenGrabber::capture (area, file).isEmpty())
+                    std::cerr << "  screenshot " << file.getFullPathName() << std::endl;
+            }
+            onFinished (1);
+            return;
+        }
+        if (step.words[0].startsWith ("expect-"))
+            ++expectationsMet;
+    }
+    std::cout << "q58_gui_host: PASS: " << settings.scriptName << ": " << steps.size() << " steps, " << expectationsMet
+              << " expectations met, " << screenshotCount << " screenshots in "
+              << settings.screenshotFolder.getFullPathName() << std::endl;
+    onFinished (0);
+}

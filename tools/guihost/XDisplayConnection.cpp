@@ -1,0 +1,151 @@
+// JUCE's own X connection is reached here, through its windowing class and with Xlib's headers,
+// whose macros (None, Bool, KeyPress...) the other files of the host keep away from JUCE's names.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "XDisplayConnection.h"
+
+namespace
+{
+// The atoms a window manager creates that JUCE's windowing names in properties it sets.
+constexpr const char* windowManagerAtoms[] = {
+    "WM_PROTOCOLS", "WM_TAKE_FOCUS",       "WM_DELETE_WINDOW",           "WM_CHANGE_STATE", "WM_STATE",
+    "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN",
+};
+
+struct Found
+{
+    int depth = -1;
+    Window window = 0;
+    juce::Rectangle<int> bounds;
+};
+
+void findDeepestViewable (Display* display, Window window, int depth, Found& found)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        if (depth + 1 > found.depth)
+        {
+            int x = 0, y = 0;
+            Window child = 0;
+            if (XTranslateCoordinates (display, children[i], root, 0, 0, &x, &y, &child) != 0)
+            {
+                found.depth = depth + 1;
+                found.window = children[i];
+                found.bounds = { x, y, attributes.width, attributes.height };
+            }
+        }
+        findDeepestViewable (display, children[i], depth + 1, found);
+    }
+    if (children != nullptr)
+        XFree (children);
+}
+std::optional<Found> deepestViewable (Display* display, unsigned long topLevel)
+{
+    if (display == nullptr || topLevel == 0)
+        return std::nullopt;
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, (Window)topLevel, &attributes) == 0 || attributes.map_state != IsViewable)
+        return std::nullopt;
+    Found found;
+    findDeepestViewable (display, (Window)topLevel, 0, found);
+    if (found.depth < 0)
+        return std::nullopt;
+    return found;
+}
+
+} // namespace
+
+XDisplayConnection::XDisplayConnection()
+{
+    // Before any other Xlib call of the process: JUCE's windowing and the module use Xlib from more
+    // than one thread.
+    XInitThreads();
+    display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    for (const auto* name : windowManagerAtoms)
+        XInternAtom (display, name, False);
+    nudgeAtom = XInternAtom (display, "Q58_GUI_HOST_NUDGE", False);
+    XSync (display, False);
+}
+
+XDisplayConnection::~XDisplayConnection()
+{
+    if (display != nullptr)
+        XCloseDisplay (display);
+}
+
+std::optional<juce::Rectangle<int>> XDisplayConnection::deepestViewableWindow (unsigned long topLevel) const
+{
+    if (const auto found = deepestViewable (display, topLevel))
+        return found->bounds;
+    return std::nullopt;
+}
+
+bool XDisplayConnection::focusIsInDeepestViewableWindow (unsigned long topLevel) const
+{
+    const auto found = deepestViewable (display, topLevel);
+    if (!found)
+        return false;
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus (display, &focus, &revertTo);
+    // Up from the focus window to the root: the view window or one of its descendants has it.
+    while (focus != 0 && focus != PointerRoot)
+    {
+        if (focus == found->window)
+            return true;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (focus == root)
+            return false;
+        focus = parent;
+    }
+    return false;
+}
+
+void XDisplayConnection::sendIgnoredMessage (unsigned long window) const
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window)window;
+    event.xclient.message_type = (Atom)nudgeAtom;
+    event.xclient.format = 32;
+    // No event mask: the message goes to the client that created the window.
+    XSendEvent (display, (Window)window, False, NoEventMask, &event);
+    XFlush (display);
+}
+
+void XDisplayConnection::nudgeDeepestViewableWindow (unsigned long topLevel) const
+{
+    if (const auto found = deepestViewable (display, topLevel))
+        sendIgnoredMessage (found->window);
+}
+
+int XDisplayConnection::pendingHostEvents (unsigned long hostTopLevel) const
+{
+    auto* hostDisplay = juce::XWindowSystem::getInstance()->getDisplay();
+    if (hostDisplay == nullptr || display == nullptr)
+        return 0;
+    XLockDisplay (hostDisplay);
+    XSync (hostDisplay, False);
+    const int pending = XEventsQueued (hostDisplay, QueuedAlready);
+    XUnlockDisplay (hostDisplay);
+    if (pending > 0 && hostTopLevel != 0)
+        sendIgnoredMessage (hostTopLevel);
+    return pending;
+}
