@@ -16,6 +16,10 @@ int main (int argc, char** argv)
     setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv ("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
 
+    // Nothing here needs a display. Without DISPLAY, JUCE connects to ":0.0", which may be the
+    // virtual display of a GUI test running beside, and is killed when that display goes.
+    setenv ("DISPLAY", ":4095", 1);
+
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
