@@ -78,6 +78,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
 PluginEditor::~PluginEditor()
 {
     storeWindowSize();
+    // The editor stops listening to the about box here.
     stopTimer (refreshTimer);
     setLookAndFeel (nullptr);
 }

@@ -60,7 +60,8 @@ private:
     ControlsRow controlsRow { theme, processor.valueTreeState };
     // Then the utility row.
     TooltipStrip tooltipStrip { theme };
-    // Then the about box, which owns the flag below, and the preset manager panel.
+    // Then the about box and the preset manager panel. The box will own this flag (1 while it is
+    // up, cleared after it has hidden itself); until it exists the editor keeps it.
     int aboutBoxShown = 0;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> trimAttachment;
     juce::Image overlayBackdrop;
