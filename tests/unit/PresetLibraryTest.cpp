@@ -365,7 +365,8 @@ TEST (PresetLibrary, OneOfSeveralSpellingsIsUsed)
 
         ASSERT_TRUE (writeWindowSizeToDefaultPreset (*processor, 1024.0f, 757.0f));
         EXPECT_EQ (findEntry (*decode (used), Q58Ids::Extra::windowWidth)->getStringAttribute ("value"), "1024.0");
-        EXPECT_EQ (contentOf (other), otherBytes);
+        // Compared as text: JUCE's MemoryBlock comparison hands memcmp a null pointer when empty.
+        EXPECT_EQ (contentOf (other).toBase64Encoding(), otherBytes.toBase64Encoding());
     }
 }
 
