@@ -115,7 +115,14 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     if (! isValidUtf8 (text, (std::size_t) length))
         return nullptr;
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, length));
+    // A state never holds a document type. JUCE expands entities declared in one, and some
+    // declarations make it double a string for every character that follows: a hundred bytes
+    // would hang the instance that loads them.
+    const auto xmlText = juce::String::fromUTF8 (text, length);
+    if (xmlText.contains ("<!DOCTYPE"))
+        return nullptr;
+
+    auto xml = juce::parseXML (xmlText);
     if (xml != nullptr)
         removeWhatStatesNeverHold (*xml);
     return xml;

@@ -16,8 +16,9 @@ class ValueTree;
 namespace StateBlob
 {
 // The XML of a blob in JUCE's binary XML format (as copyXmlToBinary writes it), or nullptr when
-// the bytes are no such blob or their text is not valid UTF-8 (JUCE's parser reads past the end
-// of a truncated character). What a state never holds is removed: attributes that JUCE would
+// the bytes are no such blob, their text is not valid UTF-8 (JUCE's parser reads past the end
+// of a truncated character) or it declares a document type (whose entities JUCE expands without
+// bound). What a state never holds is removed: attributes that JUCE would
 // decode as binary values ("base64:" names; that decoding allocates whatever size the blob
 // names), a second attribute of the same name (the state tree would read one and save the
 // other), and text between elements (JUCE's single-line writer crashes on an element that

@@ -44,7 +44,7 @@ void printUsage()
                  "  --max-abs A          fail on any output magnitude above A (default 1000)\n"
                  "  --no-message-thread  no parameter changes, autosaves or recalls from the message thread\n"
                  "  --beyond-maximum     also send blocks longer than the maximum given to prepareToPlay; VST3\n"
-                 "                       forbids it, and JUCE's VST3 wrapper then writes past its input buffer\n";
+                 "                       forbids it; the module then processes them in pieces\n";
 }
 
 std::optional<Options> parse (const juce::StringArray& args)

@@ -102,3 +102,29 @@ TEST (StateBlob, ParsesOwnBlobsAndRejectsDamagedOnes)
     const juce::String text ("<Q58Dravo/>"); // XML without the binary header
     EXPECT_EQ (StateBlob::parse (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()), nullptr);
 }
+
+TEST (StateBlob, RefusesDocumentTypes)
+{
+    // JUCE's expansion of this entity doubles its text for every ';' that follows: with forty,
+    // reading it would not end.
+    const std::string doubling = "<!DOCTYPE Q58Dravo [<!ENTITY a \"abcde&y;" + std::string (40, ';') + "\">]>"
+                                 "<Q58Dravo name=\"&a;\"/>";
+    const std::string cases[] = {
+        "<!DOCTYPE Q58Dravo [<!ENTITY a \"Loud\">]><Q58Dravo name=\"&a;\"/>", // parses without the check
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE Q58Dravo><Q58Dravo/>",
+        doubling,
+    };
+    for (const auto& text : cases)
+    {
+        const auto blob = blobOfText (text);
+        EXPECT_EQ (StateBlob::parse (blob.getData(), (int) blob.getSize()), nullptr) << text;
+    }
+
+    // The same words as a value are text, escaped by the writer, and stay.
+    juce::XmlElement named ("Q58Dravo");
+    named.setAttribute ("name", "<!DOCTYPE x>");
+    const auto blob = blobOf (named);
+    const auto xml = StateBlob::parse (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("name"), "<!DOCTYPE x>");
+}
