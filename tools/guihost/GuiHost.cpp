@@ -25,6 +25,8 @@ struct Options
     juce::File screenshots;
     int timeoutMs = 10000;
     bool audio = false;
+    juce::File audioFile;
+    juce::String layout = "stereo";
     double measureSeconds = 0.0;
     int width = 0, height = 0;
 };
@@ -32,11 +34,14 @@ struct Options
 void printUsage()
 {
     std::cerr << "usage: q58_gui_host --plugin BUNDLE --script FILE [--screenshots DIR] [--timeout-ms N] [--audio]\n"
-                 "       q58_gui_host --plugin BUNDLE --measure-cpu SECONDS [--size W H]\n"
+                 "                    [--audio-file FILE] [--layout NAME]\n"
+                 "       q58_gui_host --plugin BUNDLE --measure-cpu SECONDS [--size W H] [--audio-file FILE] [--layout NAME]\n"
                  "  --script FILE        the steps to run (tests/gui/README.md lists the commands)\n"
                  "  --screenshots DIR    where screenshots go, as NN-name.png (default: screenshots/<script>)\n"
                  "  --timeout-ms N       how long an expectation may take to come true (default 10000)\n"
                  "  --audio              play a programme through the module in real time meanwhile\n"
+                 "  --audio-file FILE    play this recording instead, looped (at the host's 48 kHz)\n"
+                 "  --layout NAME        the module's channel layout: mono, stereo (default), 5.1 or 7.1.4\n"
                  "  --measure-cpu S      with the editor open and audio playing, print the message thread's\n"
                  "                       share of one core over S seconds\n"
                  "  --size W H           ask for this editor size before measuring\n";
@@ -59,6 +64,13 @@ std::optional<Options> parse (const juce::StringArray& args)
             o.timeoutMs = next().getIntValue();
         else if (a == "--audio")
             o.audio = true;
+        else if (a == "--audio-file")
+        {
+            o.audioFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+            o.audio = true;
+        }
+        else if (a == "--layout")
+            o.layout = next();
         else if (a == "--measure-cpu")
             o.measureSeconds = next().getDoubleValue();
         else if (a == "--size")
@@ -135,6 +147,16 @@ public:
         GuiHostSession::Settings sessionSettings;
         sessionSettings.bundlePath = options->pluginPath;
         sessionSettings.audio = options->audio;
+        sessionSettings.layout = GuiHostSession::layoutNamed (options->layout);
+        if (sessionSettings.layout.isDisabled())
+            error = "layouts are mono, stereo, 5.1 or 7.1.4";
+        if (error.isEmpty() && options->audioFile != juce::File())
+            error = RealTimeAudio::loadRecording (options->audioFile, sessionSettings.sampleRate, sessionSettings.signal);
+        if (error.isNotEmpty())
+        {
+            std::cerr << "q58_gui_host: " << name << ": " << error << std::endl;
+            return finish (2);
+        }
         session = std::make_unique<GuiHostSession> (*hostDisplay, sessionSettings);
         error = session->load();
         if (error.isEmpty())
@@ -148,6 +170,7 @@ public:
         ScriptRunner::Settings runnerSettings;
         runnerSettings.scriptName = name;
         runnerSettings.screenshotFolder = options->screenshots;
+        runnerSettings.scriptFolder = options->script.getParentDirectory();
         runnerSettings.timeoutMs = options->timeoutMs;
         runnerSettings.messageThreadId = messageThread;
         runner = std::make_unique<ScriptRunner> (

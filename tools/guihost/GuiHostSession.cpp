@@ -25,16 +25,66 @@ juce::String GuiHostSession::load()
 
 juce::String GuiHostSession::prepareInstance()
 {
-    if (!BundleLoader::setMainLayout (*instance, juce::AudioChannelSet::stereo()))
-        return "the module refuses a stereo layout";
+    if (!BundleLoader::setMainLayout (*instance, settings.layout))
+        return "the module refuses the layout " + settings.layout.getDescription();
     instance->prepareToPlay (settings.sampleRate, settings.blockSize);
     gestureLog = std::make_unique<GestureLog> (*instance);
     if (settings.audio)
-    {
-        player = std::make_unique<RealTimeAudio> (*instance, settings.sampleRate, settings.blockSize);
-        player->start();
-    }
+        startAudio();
     return {};
+}
+
+void GuiHostSession::startAudio()
+{
+    player = std::make_unique<RealTimeAudio> (*instance, settings.sampleRate, settings.blockSize);
+    player->setSignal (settings.signal);
+    player->start();
+}
+
+juce::AudioChannelSet GuiHostSession::layoutNamed (const juce::String& name)
+{
+    if (name == "mono")
+        return juce::AudioChannelSet::mono();
+    if (name == "stereo")
+        return juce::AudioChannelSet::stereo();
+    if (name == "5.1")
+        return juce::AudioChannelSet::create5point1();
+    if (name == "7.1.4")
+        return juce::AudioChannelSet::create7point1point4();
+    return {};
+}
+
+juce::String GuiHostSession::changeLayout (const juce::AudioChannelSet& layout)
+{
+    if (instance == nullptr)
+        return "no module instance";
+    player.reset();
+    instance->releaseResources();
+    settings.layout = layout;
+    if (!BundleLoader::setMainLayout (*instance, layout))
+        return "the module refuses the layout " + layout.getDescription();
+    instance->prepareToPlay (settings.sampleRate, settings.blockSize);
+    if (settings.audio)
+        startAudio();
+    return {};
+}
+
+juce::String GuiHostSession::play (RealTimeAudio::Signal signal)
+{
+    if (instance == nullptr)
+        return "no module instance";
+    player.reset();
+    settings.audio = true;
+    settings.signal = std::move (signal);
+    startAudio();
+    return {};
+}
+
+std::optional<double> GuiHostSession::recentOutputPeakDb (double seconds) const
+{
+    if (player == nullptr)
+        return std::nullopt;
+    return player->recentOutputPeakDb (seconds);
 }
 
 void GuiHostSession::releaseInstance()

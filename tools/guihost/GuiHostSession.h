@@ -22,8 +22,13 @@ public:
         double sampleRate = 48000.0;
         int blockSize = 512;
         bool audio = false;
+        RealTimeAudio::Signal signal;
+        juce::AudioChannelSet layout = juce::AudioChannelSet::stereo();
         juce::Point<int> windowPosition { 20, 20 };
     };
+
+    // "mono", "stereo", "5.1" or "7.1.4"; an empty set for any other name.
+    static juce::AudioChannelSet layoutNamed (const juce::String& name);
 
     GuiHostSession (const XDisplayConnection& display, Settings settings);
     ~GuiHostSession();
@@ -40,6 +45,7 @@ public:
     juce::String replaceInstance (const juce::String& stateName);
 
     bool editorIsOpen() const { return window != nullptr; }
+    double sampleRate() const { return settings.sampleRate; }
     // The editor's area on the screen, as the host lays it out.
     juce::Rectangle<int> editorScreenBounds() const;
     // The screen bounds of the module's own view window while it is mapped.
@@ -51,6 +57,14 @@ public:
     // X events the host has received and not yet handled (XDisplayConnection::pendingHostEvents).
     int pendingHostEvents() const;
 
+    // As a host changes its track's channel layout: the audio stops, the module is released, given
+    // the layout and prepared again, and the audio goes on; the editor stays open.
+    juce::String changeLayout (const juce::AudioChannelSet& layout);
+    // Plays another signal from its start (starting the audio thread if it was not playing).
+    juce::String play (RealTimeAudio::Signal signal);
+    // The output's highest sample magnitude over the last `seconds`, in dBFS (nothing without audio).
+    std::optional<double> recentOutputPeakDb (double seconds) const;
+
     juce::AudioProcessorParameter* parameter (const juce::String& id) const;
     GestureLog* gestures() { return gestureLog.get(); }
     const RealTimeAudio* audio() const { return player.get(); }
@@ -59,10 +73,11 @@ public:
 
 private:
     juce::String prepareInstance();
+    void startAudio();
     void releaseInstance();
 
     const XDisplayConnection& display;
-    const Settings settings;
+    Settings settings;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<GestureLog> gestureLog;

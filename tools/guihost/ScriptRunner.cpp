@@ -47,6 +47,11 @@ const std::map<juce::String, Arity>& commands()
         { "cpu-begin", { 0, 0 } },
         { "cpu-report", { 0, 0 } },
         { "print-param", { 1, 1 } },
+        { "layout", { 1, 1 } },
+        { "play", { 1, 3 } },
+        { "expect-output-peak", { 2, 3 } },
+        { "expect-region-like", { 5, 5 } },
+        { "expect-region-unlike", { 5, 5 } },
     };
     return table;
 }
@@ -302,7 +307,121 @@ juce::String ScriptRunner::screenshot (const juce::String& name)
         return "cannot write " + file.getFullPathName();
     std::cout << "  screenshot " << file.getFullPathName() << " (" << sizeText (area)
               << (settled ? ")" : ", still changing)") << std::endl;
+    screenshots[name] = previous;
     return {};
+}
+
+juce::String ScriptRunner::expectRegion (const GuiStep& step, bool alike)
+{
+    const auto found = screenshots.find (step.words[1]);
+    if (found == screenshots.end())
+        return "no screenshot named " + step.words[1];
+    for (int i = 2; i < 6; ++i)
+        if (!isNumber (step.words[i]))
+            return "the region must be given as numbers";
+    if (const auto error = waitForModuleView(); error.isNotEmpty())
+        return error;
+
+    juce::Rectangle<int> editor;
+    onMessageThread (
+        [this, &editor]
+        {
+            editor = session.editorScreenBounds();
+            return juce::String();
+        });
+    const auto& earlier = found->second;
+    if (earlier.getWidth() != editor.getWidth() || earlier.getHeight() != editor.getHeight())
+        return "the screenshot " + step.words[1] + " was taken at another editor size";
+    const double scale = designUnits ? editor.getWidth() / designWidth : 1.0;
+    const auto region =
+        juce::Rectangle<double> (step.words[2].getDoubleValue(), step.words[3].getDoubleValue(),
+                                 step.words[4].getDoubleValue(), step.words[5].getDoubleValue())
+            .operator* (scale)
+            .getSmallestIntegerContainer()
+            .getIntersection (editor.withZeroOrigin());
+    if (region.isEmpty())
+        return "the region lies outside the editor";
+
+    // Alike: no channel of any pixel differs by more than a little (anti-aliasing of a redrawn
+    // text); unlike: some pixel differs plainly.
+    constexpr int alikeTolerance = 16, unlikeThreshold = 64;
+    juce::TemporaryFile scratch (".png");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        juce::String error;
+        const auto now = ScreenGrabber::grab (region + editor.getPosition(), scratch.getFile(), error);
+        if (error.isNotEmpty())
+            return error;
+        int largest = 0;
+        for (int y = 0; y < region.getHeight(); ++y)
+            for (int x = 0; x < region.getWidth(); ++x)
+            {
+                const auto a = now.getPixelAt (x, y), b = earlier.getPixelAt (region.getX() + x, region.getY() + y);
+                largest = juce::jmax (largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                      std::abs (a.getBlue() - b.getBlue()));
+            }
+        if (alike ? largest <= alikeTolerance : largest >= unlikeThreshold)
+            return {};
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+        if (waited > settings.timeoutMs)
+            return "the region " + boundsText (region) + " differs from the screenshot " + step.words[1] +
+                   " by at most " + juce::String (largest) + " per channel (still so after " +
+                   juce::String (juce::roundToInt (waited)) + " ms)";
+        onMessageThread (
+            [this]
+            {
+                session.nudgeModuleView();
+                return juce::String();
+            });
+        juce::Thread::sleep (pollIntervalMs);
+    }
+}
+
+juce::String ScriptRunner::playSignal (const GuiStep& step)
+{
+    const auto& w = step.words;
+    RealTimeAudio::Signal signal;
+    if (w[1] == "programme" && w.size() == 2)
+        signal.kind = RealTimeAudio::Signal::Kind::programme;
+    else if (w[1] == "silence" && w.size() == 2)
+        signal.kind = RealTimeAudio::Signal::Kind::silence;
+    else if (w[1] == "tone" && w.size() == 4 && isNumber (w[2]) && isNumber (w[3]))
+    {
+        signal.kind = RealTimeAudio::Signal::Kind::tone;
+        signal.frequencyHz = w[2].getDoubleValue();
+        signal.levelDbfs = w[3].getDoubleValue();
+    }
+    else if (w[1] == "file" && w.size() == 3)
+    {
+        const auto file = settings.scriptFolder.getChildFile (w[2]);
+        if (const auto error = RealTimeAudio::loadRecording (file, session.sampleRate(), signal);
+            error.isNotEmpty())
+            return error;
+    }
+    else
+        return "play programme, silence, tone HZ DBFS or file PATH";
+    return onMessageThread ([this, &signal] { return session.play (std::move (signal)); });
+}
+
+juce::String ScriptRunner::expectOutputPeak (const GuiStep& step)
+{
+    const auto& w = step.words;
+    if (!isNumber (w[1]) || !isNumber (w[2]) || (w.size() > 3 && !isNumber (w[3])))
+        return "expect-output-peak takes MIN MAX [SECONDS] as numbers";
+    const double least = w[1].getDoubleValue(), most = w[2].getDoubleValue();
+    const double seconds = w.size() > 3 ? w[3].getDoubleValue() : 0.5;
+    return poll (
+        [this, least, most, seconds]() -> juce::String
+        {
+            const auto peak = session.recentOutputPeakDb (seconds);
+            if (!peak)
+                return "no audio is playing";
+            if (*peak >= least && *peak <= most)
+                return {};
+            return "the output peaks at " + juce::String (*peak, 2) + " dBFS over the last " + juce::String (seconds) +
+                   " s, not within " + juce::String (least) + " .. " + juce::String (most);
+        });
 }
 
 juce::String ScriptRunner::expectPixel (const GuiStep& step)
@@ -619,6 +738,19 @@ juce::String ScriptRunner::execute (const GuiStep& step)
             });
     if (command == "cpu-report")
         return reportCpu();
+    if (command == "layout")
+    {
+        const auto layout = GuiHostSession::layoutNamed (w[1]);
+        if (layout.isDisabled())
+            return "layouts are mono, stereo, 5.1 or 7.1.4";
+        return onMessageThread ([this, layout] { return session.changeLayout (layout); });
+    }
+    if (command == "play")
+        return playSignal (step);
+    if (command == "expect-output-peak")
+        return expectOutputPeak (step);
+    if (command == "expect-region-like" || command == "expect-region-unlike")
+        return expectRegion (step, command == "expect-region-like");
 
     return "unknown command";
 }

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 // Runs a GUI test script on a thread of its own while the message thread stays free to run the
@@ -20,6 +21,7 @@ public:
     {
         juce::String scriptName;
         juce::File screenshotFolder;
+        juce::File scriptFolder; // where a played file's relative path starts
         int timeoutMs = 10000;
         pid_t messageThreadId = 0;
     };
@@ -55,6 +57,10 @@ private:
     juce::String expectParameter (const GuiStep& step);
     juce::String expectGestures (const GuiStep& step);
     juce::String reportCpu();
+    // The editor's region now against the same region of an earlier screenshot.
+    juce::String expectRegion (const GuiStep& step, bool alike);
+    juce::String playSignal (const GuiStep& step);
+    juce::String expectOutputPeak (const GuiStep& step);
 
     GuiHostSession& session;
     const std::vector<GuiStep> steps;
@@ -64,6 +70,7 @@ private:
 
     bool designUnits = true;
     int screenshotCount = 0, expectationsMet = 0;
+    std::map<juce::String, juce::Image> screenshots;
     std::optional<double> cpuStartMessage, cpuStartAudio;
     double cpuStartWall = 0.0;
     long long cpuStartBlocks = 0;
