@@ -88,6 +88,27 @@ public:
         target.mouseDrag (make (at, 1));
     }
 
+    // Pointer movement with no button held.
+    void move (juce::Point<float> at)
+    {
+        mods = {};
+        last = at;
+        target.mouseMove (make (at, 0));
+    }
+
+    void enter (juce::Point<float> at)
+    {
+        mods = {};
+        last = at;
+        target.mouseEnter (make (at, 0));
+    }
+
+    void exit()
+    {
+        mods = {};
+        target.mouseExit (make (last, 0));
+    }
+
     void release()
     {
         target.mouseUp (make (last, 1));

@@ -1,0 +1,512 @@
+#include "editor/LoudnessPanel.h"
+
+#include "editor/KnobIcons.h"
+
+#include <cmath>
+
+using namespace LoudnessPanelModel;
+
+namespace
+{
+constexpr float labelFontHeight = 11.0f;
+constexpr float labelIntensity = 0.3f;
+constexpr double rowFlashMs = 100.0;
+constexpr double resetFlashMs = 150.0;
+} // namespace
+
+LoudnessPanel::LoudnessPanel (PhosphorTheme& themeToUse)
+    : theme (themeToUse)
+    , trimKnob (themeToUse)
+    , trimSlider (trimKnob.trimSlider)
+    , trimValueLabel (trimKnob.trimValueLabel)
+{
+    addAndMakeVisible (trimKnob);
+    theme.addListener (this);
+    startTimer (50);
+}
+
+LoudnessPanel::~LoudnessPanel()
+{
+    stopTimer();
+    // The knob lets go of its look-and-feel in its own destructor.
+    theme.removeListener (this);
+}
+
+void LoudnessPanel::setLayout (const juce::String& name, bool stereo, bool lfe)
+{
+    if (name == layoutName && stereo == isStereo && lfe == hasLfe)
+        return;
+
+    layoutName = name;
+    isStereo = stereo;
+    hasLfe = lfe;
+    updateLayout();
+    repaint();
+}
+
+void LoudnessPanel::setReferenceState (bool switchShown, bool onFoldDown)
+{
+    const auto foldDown = switchShown && onFoldDown;
+    if (switchShown == referenceSwitchShown && foldDown == foldDownReference)
+        return;
+
+    referenceSwitchShown = switchShown;
+    foldDownReference = foldDown;
+    updateLayout();
+    repaint();
+}
+
+void LoudnessPanel::setCorrelation (float value)
+{
+    correlation = value;
+    correlationState = nextCorrelationState (correlationState, value);
+}
+
+void LoudnessPanel::updateLayout()
+{
+    trimKnob.setBounds (0, getRowLayout().rowY (Row::trim), getWidth(), TrimKnob::rowHeight);
+}
+
+RowLayout LoudnessPanel::getRowLayout() const noexcept
+{
+    return { isStereo, hasLfe, foldDownReference, referenceSwitchShown };
+}
+
+juce::String LoudnessPanel::getValueText (int row) const
+{
+    switch (row)
+    {
+        case Row::peakOut:
+            return readoutText (peakOutDb);
+        case Row::correlation:
+            return correlationText (correlation);
+        case Row::lfePeak:
+            return readoutText (lfePeakDb);
+        case Row::grSlow:
+            return unsignedZeroText (grSlowDb);
+        case Row::grFast:
+            return unsignedZeroText (grFastDb);
+        case Row::grMax:
+            return unsignedZeroText (grMaxDb);
+        case Row::trimPeak:
+            return readoutText (trimPeakDb);
+        case Row::truePeak:
+            return readoutText (truePeakDb);
+        case Row::integrated:
+            return readoutText (integratedLufs);
+        case Row::foldDownTruePeak:
+            return readoutText (foldDownTruePeakDb);
+        case Row::match:
+            return matchText (loudnessAddedLu);
+        case Row::shortTerm:
+            return readoutText (shortTermLufs);
+        case Row::momentary:
+            return readoutText (momentaryLufs);
+        case Row::loudnessRange:
+            return readoutText (loudnessRangeLu);
+        // True peak minus integrated loudness can fall a hair below zero on dense, bright material.
+        case Row::plr:
+            return unsignedZeroText (plrDb);
+        default:
+            return {};
+    }
+}
+
+double LoudnessPanel::flashDeadlineFor (int row) const noexcept
+{
+    switch (row)
+    {
+        case Row::grMax:
+            return grMaxFlashUntilMs;
+        case Row::trimPeak:
+            return trimPeakFlashUntilMs;
+        case Row::truePeak:
+            return truePeakFlashUntilMs;
+        case Row::integrated:
+            return integratedFlashUntilMs;
+        case Row::loudnessRange:
+            return lraFlashUntilMs;
+        default:
+            return 0.0;
+    }
+}
+
+float LoudnessPanel::getValueIntensity (int row, double nowMs) const
+{
+    const auto flashing = flashDeadlineFor (row) > nowMs;
+    switch (row)
+    {
+        case Row::correlation:
+            return correlationIntensity (correlationState);
+        case Row::lfePeak:
+            return lfePeakIntensity (lfePeakDb);
+        case Row::trimPeak:
+            return trimPeakIntensity (trimPeakDb, flashing);
+        case Row::integrated:
+            return 0.85f;
+        case Row::grMax:
+        case Row::truePeak:
+        case Row::loudnessRange:
+            return flashing ? 0.85f : 0.7f;
+        default:
+            return 0.7f;
+    }
+}
+
+LoudnessPanel::ResetButtonLook LoudnessPanel::getResetButtonLook (double nowMs) const noexcept
+{
+    if (resetPressed)
+        return { true, 0.7f, 0.0f };
+
+    const auto flashing = resetFlashUntilMs > nowMs;
+    return { false, flashing ? 0.85f : (resetHover ? 0.7f : 0.3f), flashing ? 0.85f : 0.3f };
+}
+
+juce::Rectangle<int> LoudnessPanel::getReferenceSwitchBounds() const noexcept
+{
+    const auto y = getRowLayout().rowY (Row::reference);
+    if (y == hidden)
+        return {};
+    return { getWidth() - 68, y + 2, 64, 18 };
+}
+
+juce::Rectangle<float> LoudnessPanel::getResetButtonBounds() const noexcept
+{
+    return { (float)getWidth() - 60.0f, (float)getRowLayout().rowY (Row::reset) + 3.3f, 56.0f, 15.4f };
+}
+
+juce::Rectangle<int> LoudnessPanel::rowBox (int row, int x) const
+{
+    return { x, getRowLayout().rowY (row), getWidth() - x - 4, rowHeight };
+}
+
+void LoudnessPanel::paintRow (juce::Graphics& g, int row, int x, double nowMs)
+{
+    const auto box = rowBox (row, x);
+    g.setColour (theme.getColour (labelIntensity));
+    g.setFont (theme.getFont (labelFontHeight));
+    g.drawText (labelText (row), box, juce::Justification::centredLeft, false);
+
+    g.setColour (theme.getColour (getValueIntensity (row, nowMs)));
+    g.setFont (theme.getFont (row == Row::integrated ? 18.0f : 14.0f));
+    g.drawText (getValueText (row), box, juce::Justification::centredRight, false);
+}
+
+void LoudnessPanel::paintCorrelation (juce::Graphics& g, double nowMs)
+{
+    const auto w = (float)getWidth();
+    const auto box = rowBox (Row::correlation, 4);
+    g.setColour (theme.getColour (labelIntensity));
+    g.setFont (theme.getFont (labelFontHeight));
+    g.drawText (labelText (Row::correlation), box, juce::Justification::centredLeft, false);
+
+    const auto indicator = theme.getColour (correlationIntensity (correlationState));
+    const auto brightness = correlationBrightness (correlationState, nowMs);
+
+    // The scale from -1 to +1, 70 units wide, centred in the row.
+    const auto cx = (w - 8.0f) / 2.0f + 4.0f;
+    const auto faint = theme.getColour (0.3f);
+    g.setColour (withAlphaFraction (faint, 0.5f));
+    g.fillRect (juce::Rectangle<float> (cx - 35.0f, 32.5f, 70.0f, 1.0f));
+    g.setColour (faint);
+    g.fillRect (juce::Rectangle<float> (cx - 35.5f, 31.0f, 1.0f, 4.0f));
+    g.fillRect (juce::Rectangle<float> (cx - 0.5f, 30.0f, 1.0f, 6.0f));
+    g.fillRect (juce::Rectangle<float> (cx + 34.5f, 31.0f, 1.0f, 4.0f));
+
+    const auto xc = cx + 35.0f * juce::jlimit (-1.0f, 1.0f, correlation);
+    if (std::abs (xc - cx) > 0.5f)
+    {
+        g.setColour (withAlphaFraction (indicator, brightness));
+        g.fillRect (juce::Rectangle<float> (std::min (xc, cx), 29.0f, std::abs (xc - cx), 8.0f));
+    }
+    g.setColour (withAlphaFraction (indicator, std::min (1.2f * brightness, 1.0f)));
+    g.fillRect (juce::Rectangle<float> (xc - 1.0f, 27.4f, 2.0f, 11.2f));
+
+    g.setColour (withAlphaFraction (indicator, brightness));
+    g.setFont (theme.getFont (14.0f));
+    g.drawText (getValueText (Row::correlation), box, juce::Justification::centredRight, false);
+}
+
+void LoudnessPanel::paintGainReductionBar (juce::Graphics& g, int row, float gainReductionDb)
+{
+    const juce::Rectangle<float> bar ((float)getWidth() - 122.0f, (float)getRowLayout().rowY (row) + 7.0f, 60.0f, 8.0f);
+    g.setColour (theme.getColour (0.3f));
+    g.drawRect (bar, 1.0f);
+    g.setColour (theme.getColour (0.7f));
+    g.fillRect (bar.withWidth (gainReductionBarWidth (gainReductionDb, bar.getWidth())));
+}
+
+void LoudnessPanel::paintSeparator (juce::Graphics& g, int y, bool dashed)
+{
+    const juce::Line<float> line (4.0f, (float)y, (float)getWidth() - 4.0f, (float)y);
+    if (dashed)
+    {
+        const float dashes[] = { 4.0f, 3.0f };
+        g.setColour (theme.getColour (0.3f));
+        g.drawDashedLine (line, dashes, 2, 1.0f);
+    }
+    else
+    {
+        g.setColour (withAlphaFraction (theme.getColour (0.18f), 0.45f));
+        g.drawLine (line, 1.0f);
+    }
+}
+
+void LoudnessPanel::paintClipDot (juce::Graphics& g, double nowMs)
+{
+    const auto labelWidth =
+        juce::GlyphArrangement::getStringWidth (theme.getFont (labelFontHeight), labelText (Row::truePeak));
+    g.setColour (theme.getColour (clipDotIntensity (clipFree, nowMs)));
+    g.fillEllipse (labelWidth + 22.0f, (float)getRowLayout().rowY (Row::truePeak) + 7.0f, 8.0f, 8.0f);
+}
+
+void LoudnessPanel::paintReferenceSwitch (juce::Graphics& g)
+{
+    const auto box = rowBox (Row::reference, 4);
+    g.setColour (theme.getColour (labelIntensity));
+    g.setFont (theme.getFont (labelFontHeight));
+    g.drawText (labelText (Row::reference), box, juce::Justification::centredLeft, false);
+
+    const auto s = getReferenceSwitchBounds().toFloat();
+    g.setColour (theme.getColour (0.18f));
+    g.drawRoundedRectangle (s.getX() + 0.5f, s.getY() + 0.5f, 63.0f, 17.0f, 3.0f, 1.0f);
+
+    g.setFont (theme.getFont (10.0f));
+    const auto segment = [&] (juce::Rectangle<float> area, const char* text, bool active)
+    {
+        if (active)
+        {
+            g.setColour (theme.getColour (0.85f));
+            g.fillRoundedRectangle (area.reduced (1.0f), 3.0f);
+            g.setColour (theme.getBackgroundColour());
+        }
+        else
+        {
+            g.setColour (theme.getColour (0.3f));
+        }
+        g.drawText (text, area.toNearestInt(), juce::Justification::centred, false);
+    };
+    segment (s.withWidth (32.0f), "LIVE", !foldDownReference);
+    segment (s.withTrimmedLeft (32.0f), "5.1", foldDownReference);
+}
+
+void LoudnessPanel::paintResetButton (juce::Graphics& g, double nowMs)
+{
+    const auto r = getResetButtonBounds();
+    const auto look = getResetButtonLook (nowMs);
+    if (look.filled)
+    {
+        g.setColour (theme.getColour (look.frameIntensity));
+        g.fillRoundedRectangle (r, 7.7f);
+        g.setColour (theme.getBackgroundColour());
+    }
+    else
+    {
+        g.setColour (theme.getColour (look.frameIntensity));
+        g.drawRoundedRectangle (r, 7.7f, 1.0f);
+        g.setColour (theme.getColour (look.textIntensity));
+    }
+    g.setFont (theme.getFont (11.0f));
+    g.drawText (labelText (Row::reset),
+                juce::Rectangle<int> (juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), 56, 15),
+                juce::Justification::centred, false);
+}
+
+void LoudnessPanel::paint (juce::Graphics& g)
+{
+    // No background: the metering region's shows through.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto layout = getRowLayout();
+    const auto w = getWidth();
+
+    paintRow (g, Row::peakOut, 4, now);
+
+    if (hasLfe)
+    {
+        g.setColour (withAlphaFraction (theme.getColour (0.3f), 0.08f));
+        g.fillRect (4, 22, w - 8, rowHeight);
+        paintRow (g, Row::lfePeak, 4, now);
+    }
+
+    if (isStereo)
+        paintCorrelation (g, now);
+
+    const auto ySlow = layout.rowY (Row::grSlow);
+    paintSeparator (g, ySlow - 1, false);
+    drawComposureIcon (g, { 4.0f, (float)ySlow + 5.5f, 16.0f, 11.0f }, theme);
+    paintRow (g, Row::grSlow, 27, now);
+    paintGainReductionBar (g, Row::grSlow, grSlowDb);
+
+    const auto yFast = layout.rowY (Row::grFast);
+    drawGripIcon (g, { 4.0f, (float)yFast + 5.5f, 16.0f, 11.0f }, theme);
+    paintRow (g, Row::grFast, 27, now);
+    paintGainReductionBar (g, Row::grFast, grFastDb);
+
+    paintRow (g, Row::grMax, 27, now);
+
+    paintSeparator (g, layout.rowY (Row::trim) - 2, true);
+    g.setColour (theme.getColour (labelIntensity));
+    g.setFont (theme.getFont (labelFontHeight));
+    g.drawText (labelText (Row::trim), rowBox (Row::trim, 52), juce::Justification::centredLeft, false);
+
+    paintRow (g, Row::trimPeak, 52, now);
+
+    paintClipDot (g, now);
+    paintRow (g, Row::truePeak, 4, now);
+
+    paintSeparator (g, layout.rowY (Row::integrated) - 1, false);
+    paintRow (g, Row::integrated, 4, now);
+
+    if (foldDownReference)
+        paintRow (g, Row::foldDownTruePeak, 4, now);
+
+    if (referenceSwitchShown && layout.rowY (Row::reference) >= 0)
+        paintReferenceSwitch (g);
+
+    for (const auto row : { Row::match, Row::shortTerm, Row::momentary, Row::loudnessRange, Row::plr })
+        paintRow (g, row, 4, now);
+
+    paintSeparator (g, layout.rowY (Row::reset) - 2, true);
+    paintResetButton (g, now);
+}
+
+void LoudnessPanel::resized()
+{
+    updateLayout();
+}
+
+void LoudnessPanel::mouseMove (const juce::MouseEvent& e)
+{
+    const auto row = getRowLayout().rowAt (e.y);
+    if (onHoverText)
+        onHoverText (hoverText (row));
+
+    if (row == hoverRow)
+        return;
+
+    hoverRow = row;
+    setMouseCursor (isClickable (row) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    const auto overReset = row == Row::reset;
+    if (overReset != resetHover)
+    {
+        resetHover = overReset;
+        repaint();
+    }
+}
+
+void LoudnessPanel::mouseEnter (const juce::MouseEvent& e)
+{
+    if (onHoverText)
+        onHoverText (hoverText (getRowLayout().rowAt (e.y)));
+}
+
+void LoudnessPanel::mouseExit (const juce::MouseEvent&)
+{
+    if (onHoverText)
+        onHoverText ({});
+
+    if (!resetHover && hoverRow == Row::none)
+        return;
+
+    resetHover = false;
+    hoverRow = Row::none;
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void LoudnessPanel::mouseDown (const juce::MouseEvent& e)
+{
+    const auto row = getRowLayout().rowAt (e.y);
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (row == Row::reset)
+    {
+        resetPressed = true;
+        resetFlashUntilMs = now + resetFlashMs;
+        repaint();
+        if (onReset)
+            onReset (ResetTarget::all);
+        return;
+    }
+
+    if (!onReset)
+        return;
+
+    const auto flashUntil = now + rowFlashMs;
+    const auto reset = [this] (ResetTarget target)
+    {
+        onReset (target);
+        repaint();
+    };
+
+    switch (row)
+    {
+        case Row::grMax:
+            grMaxFlashUntilMs = flashUntil;
+            reset (ResetTarget::grMax);
+            break;
+        case Row::trimPeak:
+            trimPeakFlashUntilMs = flashUntil;
+            reset (ResetTarget::trimPeak);
+            break;
+        case Row::truePeak:
+            truePeakFlashUntilMs = flashUntil;
+            clipFree = true;
+            reset (ResetTarget::truePeak);
+            break;
+        case Row::integrated:
+            integratedFlashUntilMs = flashUntil;
+            reset (ResetTarget::integrated);
+            break;
+        case Row::loudnessRange:
+            lraFlashUntilMs = flashUntil;
+            reset (ResetTarget::loudnessRange);
+            break;
+        case Row::lfePeak:
+            reset (ResetTarget::lfePeak);
+            break;
+        case Row::foldDownTruePeak:
+            reset (ResetTarget::truePeakHold);
+            break;
+        case Row::reference:
+        {
+            const auto box = getReferenceSwitchBounds();
+            if (!box.contains (e.getPosition()) || !onMeterReferenceChanged)
+                break;
+
+            const auto on = e.x >= box.getX() + box.getWidth() / 2;
+            if (on != foldDownReference)
+            {
+                // Shown at once; the next tick brings the state the processor honoured.
+                foldDownReference = on;
+                onMeterReferenceChanged (on);
+            }
+            repaint();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void LoudnessPanel::mouseUp (const juce::MouseEvent&)
+{
+    if (!resetPressed)
+        return;
+
+    resetPressed = false;
+    repaint();
+}
+
+void LoudnessPanel::timerCallback()
+{
+    if (dataSource)
+        dataSource (*this);
+    repaint();
+}
+
+void LoudnessPanel::themeChanged()
+{
+    // The TRIM knob restyles its own number.
+    repaint();
+}
