@@ -30,6 +30,8 @@ void drawDashed (juce::Graphics& g, juce::Line<float> line)
 GRStrip::GRStrip (PhosphorTheme& themeToUse)
     : theme (themeToUse)
 {
+    // Painting covers the whole bounds, so a tick never repaints what lies behind.
+    setOpaque (true);
     theme.addListener (this);
     startTimer (33);
 }

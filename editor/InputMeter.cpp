@@ -9,6 +9,8 @@ const juce::String minusSign = juce::String::charToString ((juce::juce_wchar)0x2
 InputMeter::InputMeter (PhosphorTheme& themeToUse)
     : theme (themeToUse)
 {
+    // Painting covers the whole bounds, so a tick never repaints what lies behind.
+    setOpaque (true);
     theme.addListener (this);
     startTimer (33);
 }

@@ -8,9 +8,10 @@
 #include <vector>
 
 using KnobTestSupport::looksLike;
+using KnobTestSupport::SimulatedMouse;
 using MeterTestSupport::brightestIn;
+using MeterTestSupport::clickAt;
 using MeterTestSupport::litPixels;
-using MeterTestSupport::mouseAt;
 
 namespace
 {
@@ -40,7 +41,7 @@ struct StripFixture
             strip.timerCallback();
     }
 
-    void click (float x, float y) { strip.mouseDown (mouseAt (strip, { x, y })); }
+    void click (float x, float y) { clickAt (strip, { x, y }); }
     void clickMinus() { click (stripWidth - 117.0f, 12.5f); }
     void clickPlus() { click (stripWidth - 67.0f, 12.5f); }
 
@@ -142,6 +143,8 @@ TEST (GRStrip, FreshStripIsFlatWithItsButtonsAndRangeDrawn)
     }
 
     auto image = f.paint();
+    EXPECT_TRUE (f.strip.isOpaque());
+    EXPECT_EQ (image.getPixelAt (463, 378), background);
     EXPECT_EQ (image.getPixelAt (100, 150), background) << "no area";
     EXPECT_EQ (image.getPixelAt (243, 250), background) << "no peak line";
 
@@ -157,7 +160,7 @@ TEST (GRStrip, FreshStripIsFlatWithItsButtonsAndRangeDrawn)
     EXPECT_TRUE (looksLike (MeterTestSupport::inkColour (f.strip, rangeValue), theme.getColour (0.7f)));
 
     // The pointer over an enabled button lights frame and glyph alike.
-    f.strip.mouseMove (mouseAt (f.strip, { 347.0f, 12.0f }));
+    SimulatedMouse (f.strip).move ({ 347.0f, 12.0f });
     EXPECT_EQ (f.strip.getHoverButton(), 1);
     image = f.paint();
     EXPECT_EQ (image.getPixelAt (340, 12), theme.getColour (0.7f));
@@ -339,18 +342,19 @@ TEST (GRStrip, HoverTextAndButtonHighlight)
 {
     StripFixture f;
     auto& s = f.strip;
-    s.mouseEnter (mouseAt (s, { 200.0f, 200.0f }));
+    SimulatedMouse mouse (s);
+    mouse.enter ({ 200.0f, 200.0f });
     ASSERT_EQ (f.hoverTexts.size(), 1u);
     EXPECT_EQ (f.hoverTexts[0], "6 seconds of gain reduction history");
 
-    s.mouseMove (mouseAt (s, { 395.0f, 10.0f }));
+    mouse.move ({ 395.0f, 10.0f });
     EXPECT_EQ (s.getHoverButton(), 2) << "a disabled button is still the one under the pointer";
-    s.mouseMove (mouseAt (s, { 340.0f, 5.5f }));
+    mouse.move ({ 340.0f, 5.5f });
     EXPECT_EQ (s.getHoverButton(), 1);
-    s.mouseMove (mouseAt (s, { 354.0f, 12.0f }));
+    mouse.move ({ 354.0f, 12.0f });
     EXPECT_EQ (s.getHoverButton(), 0);
-    s.mouseMove (mouseAt (s, { 347.0f, 12.0f }));
-    s.mouseExit (mouseAt (s, { 500.0f, 12.0f }));
+    mouse.move ({ 347.0f, 12.0f });
+    mouse.exit ({ 500.0f, 12.0f });
     ASSERT_EQ (f.hoverTexts.size(), 2u);
     EXPECT_TRUE (f.hoverTexts[1].isEmpty());
     EXPECT_EQ (s.getHoverButton(), 0);

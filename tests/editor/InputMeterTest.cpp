@@ -7,9 +7,10 @@
 #include <vector>
 
 using KnobTestSupport::looksLike;
+using KnobTestSupport::SimulatedMouse;
 using MeterTestSupport::brightestIn;
+using MeterTestSupport::clickAt;
 using MeterTestSupport::litPixels;
-using MeterTestSupport::mouseAt;
 
 namespace
 {
@@ -111,6 +112,8 @@ TEST (InputMeter, EmptyMeterShowsTracksTitleAndNoValueReadouts)
     meter.timerCallback();
     const auto image = KnobTestSupport::render (meter);
     const auto background = theme.getBackgroundColour();
+    EXPECT_TRUE (meter.isOpaque());
+    EXPECT_EQ (image.getPixelAt (79, 0), background);
 
     for (const int x : { 16, 27, 55, 66 })
         EXPECT_EQ (image.getPixelAt (x, 200), theme.getColour (0.18f)) << x;
@@ -202,7 +205,7 @@ TEST (InputMeter, ClickZonesResetTheirChannelOnly)
         f.peaks[0] = -3.0f;
         f.meter.timerCallback();
         const auto before = juce::Time::getMillisecondCounterHiRes();
-        f.meter.mouseDown (mouseAt (f.meter, { c.x, c.y }));
+        clickAt (f.meter, { c.x, c.y });
         const auto after = juce::Time::getMillisecondCounterHiRes();
         SCOPED_TRACE (juce::String (c.x) + ", " + juce::String (c.y));
 
@@ -225,7 +228,7 @@ TEST (InputMeter, ClickZonesResetTheirChannelOnly)
     PhosphorTheme theme;
     InputMeter bare (theme);
     bare.setSize (meterWidth, meterHeight);
-    bare.mouseDown (mouseAt (bare, { 20.0f, 100.0f }));
+    clickAt (bare, { 20.0f, 100.0f });
     EXPECT_GT (bare.getPeakFlashUntilMs (0), 0.0);
 }
 
@@ -233,22 +236,23 @@ TEST (InputMeter, HoverTextAndCursorFollowThePointer)
 {
     MeterFixture f;
     auto& m = f.meter;
-    m.mouseEnter (mouseAt (m, { 40.0f, 100.0f }));
+    SimulatedMouse mouse (m);
+    mouse.enter ({ 40.0f, 100.0f });
     ASSERT_EQ (f.hoverTexts.size(), 1u);
     EXPECT_EQ (f.hoverTexts[0],
                juce::String::fromUTF8 ("Input peak \xe2\x80\x94 sample peak with hold. Click to reset."));
 
-    m.mouseMove (mouseAt (m, { 40.0f, 100.0f }));
+    mouse.move ({ 40.0f, 100.0f });
     EXPECT_EQ (m.getHoverZone(), -1);
     EXPECT_TRUE (m.getMouseCursor() == juce::MouseCursor::NormalCursor);
-    m.mouseMove (mouseAt (m, { 20.0f, 100.0f }));
+    mouse.move ({ 20.0f, 100.0f });
     EXPECT_EQ (m.getHoverZone(), 0);
     EXPECT_TRUE (m.getMouseCursor() == juce::MouseCursor::PointingHandCursor);
-    m.mouseMove (mouseAt (m, { 60.0f, 100.0f }));
+    mouse.move ({ 60.0f, 100.0f });
     EXPECT_EQ (m.getHoverZone(), 1);
     EXPECT_TRUE (m.getMouseCursor() == juce::MouseCursor::PointingHandCursor);
 
-    m.mouseExit (mouseAt (m, { 90.0f, 100.0f }));
+    mouse.exit ({ 90.0f, 100.0f });
     ASSERT_EQ (f.hoverTexts.size(), 2u);
     EXPECT_TRUE (f.hoverTexts[1].isEmpty());
     EXPECT_EQ (m.getHoverZone(), -1);

@@ -8,30 +8,15 @@
 
 namespace MeterTestSupport
 {
-// A left-button event at a point of the component, as its peer would hand it over.
-inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &target,
-             &target,
-             now,
-             at,
-             now,
-             1,
-             false };
-}
-
 inline int brightness (juce::Colour c)
 {
     return c.getRed() + c.getGreen() + c.getBlue();
+}
+
+// A left click, as the peer hands it over.
+inline void clickAt (juce::Component& target, juce::Point<float> at)
+{
+    KnobTestSupport::SimulatedMouse (target).press (at, juce::ModifierKeys::leftButtonModifier);
 }
 
 // The brightest pixel of an area: for text and lines that is their most covered pixel, which
