@@ -1,7 +1,5 @@
 #include "editor/EditorLayout.h"
 
-#include "editor/TrimKnob.h"
-
 EditorLayout EditorLayout::forBaseHeight (int baseHeight)
 {
     EditorLayout layout;
@@ -24,11 +22,6 @@ EditorLayout EditorLayout::forBaseHeight (int baseHeight)
     const int boxWidth = 546;
     const int boxHeight = juce::roundToInt (boxWidth * 0.5208333);
     layout.versionWindow = { (designWidth - boxWidth) / 2, (555 - boxHeight) / 2, boxWidth, boxHeight };
-
-    const int panelWidth = 200;
-    const int trimRowY = 116;
-    layout.trimRow = { layout.meteringRegion.getRight() - panelWidth, layout.meteringRegion.getY() + trimRowY,
-                       panelWidth, TrimKnob::rowHeight };
 
     return layout;
 }

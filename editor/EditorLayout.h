@@ -21,10 +21,6 @@ struct EditorLayout
     juce::Rectangle<int> tooltipStrip;
     juce::Rectangle<int> versionWindow;
 
-    // The TRIM row of the loudness panel (the metering region's right-most 200 units, its row 5
-    // for a stereo layout), where the TRIM knob sits until the panel that owns it exists.
-    juce::Rectangle<int> trimRow;
-
     static EditorLayout forBaseHeight (int baseHeight);
 
     static float scaleForWidth (int windowWidth) noexcept;

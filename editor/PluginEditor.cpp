@@ -4,6 +4,9 @@
 #include "engine/ParameterIds.h"
 #include "engine/StoredValues.h"
 
+#include <cmath>
+#include <optional>
+
 juce::AudioProcessorEditor* createPluginEditor (PluginProcessor& processor)
 {
     return new PluginEditor (processor);
@@ -41,18 +44,38 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
     // The theme, brightness and sky time are restored from the preferences here.
     lookAndFeel.applyTheme();
 
-    addAndMakeVisible (trimKnob);
+    addAndMakeVisible (meteringRegion);
     addAndMakeVisible (controlsRow);
+    addAndMakeVisible (utilityRow);
     addAndMakeVisible (tooltipStrip);
 
+    auto& panel = meteringRegion.loudnessPanel;
     wireHoverText();
     tabWrapsAround = true;
     for (auto* knob : controlsRow.knobs)
         registerTabTarget (&knob->valueLabel);
-    registerTabTarget (&trimKnob.trimValueLabel);
+    registerTabTarget (&panel.trimValueLabel);
 
+    // The sky time goes to the processor; keeping it in the preferences comes with them.
+    utilityRow.onSkyTauChange = [this] (float seconds) { processor.setSkyTau (seconds); };
+
+    auto& inputMeter = meteringRegion.inputMeter;
+    inputMeter.dataSource = [this] (InputMeter& meter) { readInputMeter (meter); };
+    inputMeter.onPeakReset = [this] (bool right) { resetInputPeak (right); };
+
+    auto& grStrip = meteringRegion.grStrip;
+    grStrip.sampleSource = [this] { return readGainReduction(); };
+    // A missing entry reads as -1, which selects the strip's own first range.
+    const int storedRange = processor.getExtraProperty (Q58Ids::Extra::grStripMaxRange, extraType());
+    if (storedRange < 0)
+        grStrip.setRangeDb (storedRange);
+    grStrip.onRangeChanged = [this] (int rangeDb) { storeGrStripRange (rangeDb); };
+
+    panel.dataSource = [this] (LoudnessPanel& p) { refreshLoudnessPanel (p); };
     trimAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.valueTreeState, Q58Ids::trim, trimKnob.trimSlider);
+        processor.valueTreeState, Q58Ids::trim, panel.trimSlider);
+    panel.onReset = [this] (LoudnessPanel::ResetTarget target) { resetLoudnessReadout (target); };
+    panel.onMeterReferenceChanged = [this] (bool onFoldDown) { applyMeterReference (onFoldDown); };
 
     // A project or preset load leaves the stored switch as the text "1": read it the way the
     // processor does, or every opening of the window would switch a restored choice off.
@@ -116,8 +139,9 @@ void PluginEditor::resized()
         section.setTransform (scale);
     };
 
-    place (trimKnob, layout.trimRow);
+    place (meteringRegion, layout.meteringRegion);
     place (controlsRow, layout.controlsRow);
+    place (utilityRow, layout.utilityRow);
     place (tooltipStrip, layout.tooltipStrip);
 }
 
@@ -172,7 +196,9 @@ void PluginEditor::wireHoverText()
 {
     // One hook for every widget: the header, the three meters, the six knobs and the utility row.
     const std::function<void (const juce::String&)> hover = [this] (const juce::String& text) { showHoverText (text); };
+    meteringRegion.setHoverTextHandler (hover);
     controlsRow.setOnHoverText (hover);
+    utilityRow.onHoverText = hover;
 }
 
 void PluginEditor::showHoverText (const juce::String& text)
@@ -182,9 +208,8 @@ void PluginEditor::showHoverText (const juce::String& text)
 
 std::vector<juce::Component*> PluginEditor::mainSections()
 {
-    // In order: header, metering region (for now only its TRIM knob), controls row, utility row,
-    // help strip, preset manager.
-    return { &trimKnob, &controlsRow, &tooltipStrip };
+    // In order: header, metering region, controls row, utility row, help strip, preset manager.
+    return { &meteringRegion, &controlsRow, &utilityRow, &tooltipStrip };
 }
 
 void PluginEditor::setMainSectionsVisible (bool shouldBeVisible)
@@ -243,4 +268,114 @@ void PluginEditor::storeWindowSize()
 {
     processor.setExtraProperty (getWidth(), Q58Ids::Extra::windowWidth, extraType());
     processor.setExtraProperty (getHeight(), Q58Ids::Extra::windowHeight, extraType());
+}
+
+//==================================================================================================
+void PluginEditor::readInputMeter (InputMeter& meter)
+{
+    const auto& engine = processor.meteringEngine;
+    meter.setLevels (processor.getInputLevelDb (0), processor.getInputLevelDb (1));
+    meter.setPeaks (engine.inputPeakDb[0].load (std::memory_order_relaxed),
+                    engine.inputPeakDb[1].load (std::memory_order_relaxed));
+}
+
+void PluginEditor::resetInputPeak (bool right)
+{
+    if (right)
+        processor.meteringEngine.resetInputPeakRight();
+    else
+        processor.meteringEngine.resetInputPeakLeft();
+}
+
+GRStrip::GRSample PluginEditor::readGainReduction()
+{
+    // The fast peak is taken in one exchange, so every peak shows in exactly one sample.
+    const auto [slowDb, totalDb] = processor.getGainReductionSample();
+    return { slowDb, totalDb };
+}
+
+void PluginEditor::storeGrStripRange (int rangeDb)
+{
+    processor.setExtraProperty (rangeDb, Q58Ids::Extra::grStripMaxRange, extraType());
+}
+
+void PluginEditor::refreshLoudnessPanel (LoudnessPanel& panel)
+{
+    auto& engine = processor.meteringEngine;
+    const auto read = [] (const std::atomic<float>& value) { return value.load (std::memory_order_relaxed); };
+
+    const auto name = processor.getLayoutName();
+    const bool lfe = !engine.lfeChannels.empty();
+    // The header shows the layout name here once it exists.
+    panel.setLayout (name, name == "STEREO", lfe);
+    if (lfe)
+        panel.setLfePeak (read (engine.lfePeakDb));
+
+    panel.setIntegrated (read (engine.integratedLufs));
+    panel.setShortTerm (read (engine.shortTermLufs));
+    panel.setMomentary (read (engine.momentaryLufs));
+    panel.setLoudnessRange (read (engine.loudnessRangeLu));
+
+    const bool needsFoldDown = processor.doesLayoutNeedFoldDown();
+    const bool onFoldDown = processor.isMeasuringOnFoldDown();
+    panel.setReferenceState (needsFoldDown, onFoldDown);
+    if (needsFoldDown && onFoldDown)
+        panel.setFoldDownTruePeak (read (engine.foldDownTruePeakDb));
+
+    panel.setPeakOut (read (engine.samplePeakOutDb));
+    panel.setTruePeak (read (engine.truePeakDb));
+    panel.setPlr (engine.getPeakToLoudnessRatio());
+    panel.setCorrelation (read (engine.correlation));
+
+    panel.setTrimPeak (read (engine.trimPeakDb));
+    panel.setGrSlow (-read (engine.grSlowDb));
+    panel.setGrFast (-read (engine.grFastHeldDb));
+    panel.setGrMax (-read (engine.grMaxDb));
+    panel.setClipFree (engine.isClipFree());
+
+    panel.setLoudnessAdded (engine.getLoudnessDifference());
+
+    switchMatchOffAfterFailure();
+
+    const auto tempo = processor.getHostTempoBpm();
+    controlsRow.foresightKnob.setHostTempo (tempo > 0.0 && std::isfinite (tempo) ? std::optional<double> (tempo)
+                                                                                 : std::nullopt);
+    controlsRow.gainKnob.setGripActive (processor.isGripRecentlyActive());
+}
+
+void PluginEditor::switchMatchOffAfterFailure()
+{
+    // Only a raised flag switches Match off: a reset of the integrated loudness while Match is on,
+    // or Match switched on with no loudness to match. Match that is working stays on.
+    if (!processor.meteringEngine.matchFailed.exchange (false))
+        return;
+    if (auto* match = processor.valueTreeState.getParameter (Q58Ids::match); match != nullptr && match->getValue() > 0.5f)
+        match->setValueNotifyingHost (0.0f);
+}
+
+void PluginEditor::resetLoudnessReadout (LoudnessPanel::ResetTarget target)
+{
+    auto& engine = processor.meteringEngine;
+    using Target = LoudnessPanel::ResetTarget;
+    switch (target)
+    {
+        case Target::truePeak:
+            engine.resetTruePeak();
+            engine.clearClipFlag();
+            break;
+        case Target::samplePeakOut: engine.resetSamplePeakOut(); break;
+        case Target::lfePeak: engine.resetLfePeak(); break;
+        case Target::trimPeak: engine.resetTrimPeak(); break;
+        case Target::grMax: engine.resetGrMax(); break;
+        case Target::integrated: engine.resetIntegrated (true); break;
+        case Target::loudnessRange: engine.resetLoudnessRange(); break;
+        case Target::truePeakHold: engine.resetFoldDownTruePeak(); break;
+        case Target::all: engine.resetAll (true); break;
+    }
+}
+
+void PluginEditor::applyMeterReference (bool onFoldDown)
+{
+    // The panel learns the honoured state from its next tick.
+    processor.setMeterReference51 (onFoldDown);
 }

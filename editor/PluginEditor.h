@@ -3,10 +3,11 @@
 #include "editor/ControlsRow.h"
 #include "editor/EditableValueLabel.h"
 #include "editor/EditorLayout.h"
+#include "editor/MeteringRegion.h"
 #include "editor/PhosphorLookAndFeel.h"
 #include "editor/PhosphorTheme.h"
 #include "editor/TooltipStrip.h"
-#include "editor/TrimKnob.h"
+#include "editor/UtilityRow.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,6 +48,16 @@ private:
     void applyIntensityOffset (float offset);
     void storeWindowSize();
 
+    // The meters' data sources and resets.
+    void readInputMeter (InputMeter& meter);
+    void resetInputPeak (bool right);
+    GRStrip::GRSample readGainReduction();
+    void storeGrStripRange (int rangeDb);
+    void refreshLoudnessPanel (LoudnessPanel& panel);
+    void resetLoudnessReadout (LoudnessPanel::ResetTarget target);
+    void applyMeterReference (bool onFoldDown);
+    void switchMatchOffAfterFailure();
+
     //==============================================================================================
     PluginProcessor& processor;
     PhosphorTheme theme;
@@ -54,11 +65,10 @@ private:
     // The preferences file comes here, before the Tab targets.
     std::vector<EditableValueLabel*> tabTargets;
     bool tabWrapsAround = true;
-    // Then the header bar and the metering region with its three meters. The loudness panel will
-    // own the TRIM knob; until it exists the knob is the editor's, at its place in the panel.
-    TrimKnob trimKnob { theme };
+    // The header bar comes here.
+    MeteringRegion meteringRegion { theme };
     ControlsRow controlsRow { theme, processor.valueTreeState };
-    // Then the utility row.
+    UtilityRow utilityRow { theme, processor.valueTreeState, processor.abSlotManager };
     TooltipStrip tooltipStrip { theme };
     // Then the about box and the preset manager panel. The box will own this flag (1 while it is
     // up, cleared after it has hidden itself); until it exists the editor keeps it.

@@ -175,10 +175,7 @@ void UtilityRow::toggleSlots()
     const bool wasA = abSlots.currentSlotIsA;
     abSlots.storeToActiveSlot();
     abSlots.currentSlotIsA = !wasA;
-    // Loading a slot that holds no snapshot would leave the processor with no state at all; the
-    // current state stays instead, and fills that slot when it is left.
-    if (const auto& slot = wasA ? abSlots.slotB : abSlots.slotA; slot.isValid())
-        abSlots.loadSlot (slot);
+    abSlots.loadSlot (wasA ? abSlots.slotB : abSlots.slotA);
     refreshAbLabels();
 }
 

@@ -124,10 +124,11 @@ public:
         target.mouseDoubleClick (make (at, 2));
     }
 
-    // The pointer moving with no button held, as the peer reports it.
-    void enter (juce::Point<float> at) { target.mouseEnter (hover (at)); }
-    void move (juce::Point<float> at) { target.mouseMove (hover (at)); }
-    void exit (juce::Point<float> at) { target.mouseExit (hover (at)); }
+    void exit (juce::Point<float> at)
+    {
+        last = at;
+        exit();
+    }
 
     void wheel (juce::Point<float> at, float deltaY)
     {
@@ -145,15 +146,6 @@ private:
     {
         static juce::int64 milliseconds = 1'000'000;
         return juce::Time (milliseconds += 100);
-    }
-
-    juce::MouseEvent hover (juce::Point<float> at)
-    {
-        mods = {};
-        downAt = last = at;
-        downTime = nextTime();
-        dragged = false;
-        return make (at, 0);
     }
 
     juce::MouseEvent make (juce::Point<float> at, int clicks)

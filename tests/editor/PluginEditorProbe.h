@@ -22,7 +22,9 @@ public:
     PhosphorTheme& theme() { return editor.theme; }
     TooltipStrip& tooltipStrip() { return editor.tooltipStrip; }
     ControlsRow& controlsRow() { return editor.controlsRow; }
-    TrimKnob& trimKnob() { return editor.trimKnob; }
+    MeteringRegion& meteringRegion() { return editor.meteringRegion; }
+    UtilityRow& utilityRow() { return editor.utilityRow; }
+    TrimKnob& trimKnob() { return editor.meteringRegion.loudnessPanel.trimKnob; }
     std::vector<juce::Component*> mainSections() { return editor.mainSections(); }
 
 private:

@@ -80,9 +80,6 @@ TEST (PluginEditor, SectionsSitAtTheirDesignRectanglesScaledByWidth)
     EXPECT_EQ (EditorLayout::presetManagerBounds (780, 577), juce::Rectangle<int> (140, 12, 468, 323));
     EXPECT_EQ (EditorLayout::presetManagerBounds (1560, 1154), juce::Rectangle<int> (280, 25, 936, 646));
 
-    // The TRIM row of the loudness panel: its right-most 200 units, row 5 at 116 for stereo.
-    EXPECT_EQ (layout.trimRow, juce::Rectangle<int> (570, 162, 200, 44));
-
     EditorFixture fixture;
     auto& editor = fixture.open();
     PluginEditorProbe probe (editor);
@@ -91,8 +88,9 @@ TEST (PluginEditor, SectionsSitAtTheirDesignRectanglesScaledByWidth)
         juce::Component& section;
         juce::Rectangle<int> design;
     };
-    const Placed sections[] = { { probe.trimKnob(), layout.trimRow },
+    const Placed sections[] = { { probe.meteringRegion(), layout.meteringRegion },
                                 { probe.controlsRow(), layout.controlsRow },
+                                { probe.utilityRow(), layout.utilityRow },
                                 { probe.tooltipStrip(), layout.tooltipStrip } };
 
     ASSERT_EQ (editor.getWidth(), 780);
@@ -105,8 +103,16 @@ TEST (PluginEditor, SectionsSitAtTheirDesignRectanglesScaledByWidth)
         EXPECT_EQ (placed.section.getBounds(), placed.design) << "laid out in design units";
         EXPECT_EQ (boundsInWindow (placed.section), placed.design * 2);
     }
-    // Contents keep their design-unit layout: a knob column is 760 / 6 units wide at any size.
+    // Contents keep their design-unit layout: a knob column is 760 / 6 units wide at any size, and
+    // the meters share the region as 80, gap 8, 464, gap 8, 200.
     EXPECT_EQ (probe.controlsRow().ceilingKnob.getBounds(), juce::Rectangle<int> (630, 0, 126, 84));
+    auto& region = probe.meteringRegion();
+    EXPECT_EQ (region.inputMeter.getBounds(), juce::Rectangle<int> (0, 0, 80, 379));
+    EXPECT_EQ (region.grStrip.getBounds(), juce::Rectangle<int> (88, 0, 464, 379));
+    EXPECT_EQ (region.loudnessPanel.getBounds(), juce::Rectangle<int> (560, 0, 200, 379));
+    // The TRIM row of the panel, row 5 of a stereo layout.
+    EXPECT_EQ (editor.getLocalArea (&probe.trimKnob(), probe.trimKnob().getLocalBounds()),
+               juce::Rectangle<int> (570, 162, 200, 44) * 2);
 
     editor.setSize (1170, 866);
     for (const auto& placed : sections)

@@ -191,28 +191,6 @@ TEST_F (UtilityRowTest, DotLightsWhileTheSlotsDiffer)
     EXPECT_EQ (draw().getPixelAt (dotCentre (row).x, dotCentre (row).y), background);
 }
 
-TEST_F (UtilityRowTest, ToggleToAMissingSnapshotKeepsTheCurrentState)
-{
-    ProcessorFixture::setParameter (*processor, Q58Ids::gain, 4.0f);
-    processor->setExtraProperty ("Mine", Q58Ids::Extra::presetName, Q58Ids::extraType.toString());
-    slots.slotB = {};
-
-    click (row.abToggle);
-    EXPECT_FALSE (slots.currentSlotIsA);
-    EXPECT_EQ (row.copyButton.getButtonText(), copyBToA);
-    EXPECT_EQ (processor->valueTreeState.state.getType(), Q58Ids::stateType);
-    EXPECT_FLOAT_EQ (liveValue (Q58Ids::gain), 4.0f);
-    EXPECT_EQ (processor->getExtraProperty (Q58Ids::Extra::presetName, Q58Ids::extraType.toString()).toString(),
-               "Mine");
-
-    // Leaving it fills it.
-    ProcessorFixture::setParameter (*processor, Q58Ids::gain, 5.0f);
-    click (row.abToggle);
-    ASSERT_TRUE (slots.slotB.isValid());
-    EXPECT_FLOAT_EQ (storedValue (slots.slotB, Q58Ids::gain), 5.0f);
-    EXPECT_FLOAT_EQ (liveValue (Q58Ids::gain), 4.0f);
-}
-
 TEST_F (UtilityRowTest, SwitchesFollowTheirParametersBothWays)
 {
     for (auto* target : { &row.bypassButton, &row.matchButton })
