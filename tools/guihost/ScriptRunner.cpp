@@ -282,12 +282,21 @@ juce::String ScriptRunner::screenshot (const juce::String& name)
         });
     juce::TemporaryFile scratch (".png");
 
-    // Two equal pictures in a row: the module has drawn what it is going to draw.
+    // Two equal pictures in a row: the module has drawn what it is going to draw. While audio plays
+    // the meters never stand still, so a short wait has to do.
+    bool playing = false;
+    onMessageThread (
+        [this, &playing]
+        {
+            playing = session.audio() != nullptr;
+            return juce::String();
+        });
+    const int settleLimitMs = playing ? 1000 : settings.timeoutMs;
     juce::String error;
     auto previous = ScreenGrabber::grab (area, scratch.getFile(), error);
     const auto start = juce::Time::getMillisecondCounterHiRes();
     bool settled = false;
-    while (error.isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < settings.timeoutMs)
+    while (error.isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < settleLimitMs)
     {
         juce::Thread::sleep (50);
         auto next = ScreenGrabber::grab (area, scratch.getFile(), error);
