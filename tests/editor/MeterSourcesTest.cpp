@@ -162,14 +162,13 @@ TEST_F (MeterSourcesTest, InputMeterShowsEachChannelsLevelAndPeakAndResetsOnlyTh
 
     // A sine's mean absolute value lies 20·log10(2/π) below its peak; the level is that envelope.
     const double peaks[2] = { -6.0, -20.0 };
+    const double levelBelowPeak = 20.0 * std::log10 (2.0 / juce::MathConstants<double>::pi);
     const juce::String texts[2] = { minus + "6.0", minus + "20.0" };
     for (int ch = 0; ch < 2; ++ch)
     {
         EXPECT_EQ (InputMeter::peakReadoutText (inputMeter().getPeakDb (ch)), texts[ch]) << ch;
         EXPECT_NEAR (inputMeter().getPeakDb (ch), peaks[ch], 0.01) << ch;
-        EXPECT_NEAR (inputMeter().getLevelDb (ch),
-                     peaks[ch] + 20.0 * std::log10 (2.0 / juce::MathConstants<double>::pi), 0.05)
-            << ch;
+        EXPECT_NEAR (inputMeter().getLevelDb (ch), peaks[ch] + levelBelowPeak, 0.05) << ch;
     }
 
     // A click in a bar's column clears that channel's hold at the next tick, and the next blocks
@@ -182,7 +181,7 @@ TEST_F (MeterSourcesTest, InputMeterShowsEachChannelsLevelAndPeakAndResetsOnlyTh
         inputMeter().timerCallback();
         EXPECT_EQ (InputMeter::peakReadoutText (inputMeter().getPeakDb (ch)), minus + "140.0");
         EXPECT_EQ (InputMeter::peakReadoutText (inputMeter().getPeakDb (other)), texts[other]);
-        EXPECT_NEAR (inputMeter().getLevelDb (ch), peaks[ch] - 3.92, 0.05) << "the level is not a hold";
+        EXPECT_NEAR (inputMeter().getLevelDb (ch), peaks[ch] + levelBelowPeak, 0.05) << "the level is not a hold";
 
         playSines (0.05, { -6.0, -20.0 });
         inputMeter().timerCallback();
