@@ -9,12 +9,8 @@ MTreeViewItem::~MTreeViewItem()
 {
     if (ownerView != nullptr)
         ownerView->itemBeingDeleted (this);
-    // Children go first, last first, each already cut loose from this half-destroyed parent.
-    for (int i = subItems.size(); --i >= 0;)
-    {
-        subItems.getUnchecked (i)->parentItem = nullptr;
-        subItems.remove (i, true);
-    }
+    // Children go first, each already cut loose from this half-destroyed parent.
+    deleteAllSubItems();
 }
 
 //==================================================================================================
@@ -149,12 +145,17 @@ void MTreeViewItem::clearSubItems()
 {
     if (subItems.isEmpty())
         return;
+    deleteAllSubItems();
+    treeHasChanged();
+}
+
+void MTreeViewItem::deleteAllSubItems()
+{
     for (int i = subItems.size(); --i >= 0;)
     {
         subItems.getUnchecked (i)->parentItem = nullptr;
         subItems.remove (i, true);
     }
-    treeHasChanged();
 }
 
 MTreeViewItem* MTreeViewItem::getTopLevelItem() noexcept

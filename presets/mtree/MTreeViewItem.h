@@ -115,6 +115,8 @@ private:
     friend class MTreeView;
 
     void setOwnerView (MTreeView* newOwner);
+    // Last first, each unlinked from this item before it goes.
+    void deleteAllSubItems();
     void deselectAllRecursively (MTreeViewItem* itemToIgnore);
     MTreeViewItem* getSelectedItemWithIndex (int& index) noexcept;
     const MTreeViewItem* getTopmostClosedAncestorOrSelf() const noexcept;
