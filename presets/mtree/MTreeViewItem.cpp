@@ -1,9 +1,85 @@
 #include "presets/mtree/MTreeViewItem.h"
 
 #include "editor/PhosphorTheme.h"
+#include "platform/PlatformFiles.h"
+#include "presets/PresetLibrary.h"
+#include "presets/mtree/FavoritesTreeItem.h"
 #include "presets/mtree/MTreeView.h"
 
-MTreeViewItem::MTreeViewItem() = default;
+namespace
+{
+const juce::String presetsRootLabel { "Presets" };
+
+bool isShiftHeld()
+{
+    return juce::ModifierKeys::currentModifiers.isShiftDown();
+}
+
+void resizeLater (juce::Component* component)
+{
+    if (component == nullptr)
+        return;
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<juce::Component> (component)]
+        {
+            if (safe != nullptr)
+                safe->resized();
+        });
+}
+
+// Depth first; every item passed on the way is opened, which fills it from disk.
+MTreeViewItem* findFolderItem (MTreeViewItem* item, const juce::String& path)
+{
+    if (item->folder.getFullPathName() == path)
+        return item;
+    if (!item->isOpen())
+        item->setOpen (true);
+    for (int i = 0; i < item->getNumSubItems(); ++i)
+        if (auto* found = findFolderItem (item->getSubItem (i), path))
+            return found;
+    return nullptr;
+}
+
+void refreshTree (MTreeView& tree, const juce::String& targetPath)
+{
+    const juce::Component::SafePointer<juce::Component> parent (tree.getParentComponent());
+    auto* root = tree.getRootItem();
+    if (root != nullptr && root->getNumSubItems() > 1)
+    {
+        if (auto* presetsItem = root->getSubItem (1))
+        {
+            const auto state = presetsItem->getOpennessState();
+            presetsItem->setOpen (true);
+            presetsItem->clearSubItems();
+            presetsItem->itemOpennessChanged (true);
+            presetsItem->treeHasChanged();
+            if (auto* target = findFolderItem (presetsItem, targetPath))
+            {
+                target->setOpen (true);
+                target->setSelected (true, true);
+                tree.scrollToKeepItemVisible (target);
+            }
+            if (state != nullptr)
+                presetsItem->restoreOpennessState (*state);
+        }
+    }
+    if (parent != nullptr)
+        parent->resized();
+}
+} // namespace
+
+std::function<void (const juce::String&, const juce::String&)> MTreeViewItem::showWarning =
+    [] (const juce::String& title, const juce::String& text)
+{
+    juce::AlertWindow::showAsync (
+        juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon, title, text), nullptr);
+};
+
+MTreeViewItem::MTreeViewItem (const juce::File& folderToShow, std::function<void (const juce::File&)> onSelectFolder)
+    : folder (folderToShow)
+    , onSelect (std::move (onSelectFolder))
+{
+}
 
 MTreeViewItem::~MTreeViewItem()
 {
@@ -16,15 +92,40 @@ MTreeViewItem::~MTreeViewItem()
 //==================================================================================================
 bool MTreeViewItem::mightContainSubItems()
 {
-    return !subItems.isEmpty();
+    return PresetTreeModel::hasVisibleSubFolder (folder);
 }
 
 juce::String MTreeViewItem::getUniqueName() const
 {
-    return {};
+    return folder.getFullPathName();
 }
 
-void MTreeViewItem::itemOpennessChanged (bool) {}
+void MTreeViewItem::itemOpennessChanged (bool isNowOpen)
+{
+    if (!isNowOpen)
+        return;
+
+    // The favourites node is spared by its unique name alone: a real folder called "FAV" is
+    // re-listed from disk like any other.
+    for (int i = subItems.size(); --i >= 0;)
+        if (subItems.getUnchecked (i)->getUniqueName() != FavoritesTreeItem::uniqueName)
+            removeSubItem (i);
+
+    for (const auto& subFolder : PresetTreeModel::visibleSubFolders (folder))
+        addSubItem (new MTreeViewItem (subFolder, onSelect));
+
+    // The preset manager sizes the new rows when it lays itself out.
+    if (ownerView != nullptr)
+        resizeLater (ownerView->getParentComponent());
+
+    if (subItems.size() > 1)
+    {
+        std::stable_sort (subItems.begin(), subItems.end(),
+                          [] (const MTreeViewItem* a, const MTreeViewItem* b)
+                          { return PresetTreeModel::folderSortsBefore (a->folder, b->folder); });
+        treeHasChanged();
+    }
+}
 
 int MTreeViewItem::getItemWidth() const
 {
@@ -41,7 +142,23 @@ std::unique_ptr<juce::Component> MTreeViewItem::createItemComponent()
     return nullptr;
 }
 
-void MTreeViewItem::paintItem (juce::Graphics&, int, int) {}
+void MTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
+{
+    const auto indent = ownerView != nullptr ? ownerView->getIndentSize() : 0;
+    const auto* theme = ownerView != nullptr ? ownerView->getTheme() : nullptr;
+    const auto colour = theme != nullptr ? theme->getColour (0.85f) : juce::Colours::white;
+
+    g.setFont (juce::Font (
+        juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), (float)height * 0.8f, juce::Font::plain)));
+    const auto lineX = (float)(int)((float)indent * 0.5f);
+    g.setColour (colour.withAlpha ((juce::uint8)102));
+    g.drawLine (lineX, 0.0f, lineX, (float)height);
+
+    g.setColour (colour);
+    g.drawText (getLabel(),
+                juce::Rectangle<float> ((float)(indent + 5), 0.0f, (float)std::max (width, 0), (float)height),
+                juce::Justification::centredLeft, true);
+}
 
 void MTreeViewItem::paintOpenCloseButton (juce::Graphics& g, const juce::Rectangle<float>& area,
                                           juce::Colour backgroundColour, bool isMouseOver)
@@ -66,7 +183,32 @@ bool MTreeViewItem::customComponentUsesTreeViewMouseHandler() const
     return false;
 }
 
-void MTreeViewItem::itemClicked (const juce::MouseEvent&) {}
+void MTreeViewItem::itemClicked (const juce::MouseEvent&)
+{
+    if (parentItem != nullptr)
+    {
+        for (auto* sibling : parentItem->subItems)
+        {
+            if (!sibling->selected)
+                continue;
+            sibling->selected = false;
+            if (ownerView != nullptr)
+            {
+                ownerView->repaint();
+                if (auto* treeHandler = ownerView->getAccessibilityHandler())
+                    treeHandler->notifyAccessibilityEvent (juce::AccessibilityEvent::rowSelectionChanged);
+            }
+            sibling->itemSelectionChanged (false);
+        }
+    }
+    else if (ownerView != nullptr && ownerView->getRootItem() != nullptr)
+    {
+        ownerView->getRootItem()->deselectAllRecursively (nullptr);
+    }
+
+    setSelected (true, true);
+    reportFolder();
+}
 
 void MTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
 {
@@ -74,7 +216,11 @@ void MTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
         setOpen (!isOpen());
 }
 
-void MTreeViewItem::itemSelectionChanged (bool) {}
+void MTreeViewItem::itemSelectionChanged (bool isNowSelected)
+{
+    if (isNowSelected)
+        reportFolder();
+}
 
 void MTreeViewItem::ownerViewChanged (MTreeView*) {}
 
@@ -85,8 +231,10 @@ juce::String MTreeViewItem::getTooltip()
 
 juce::String MTreeViewItem::getAccessibilityName()
 {
-    // An item without a label of its own is named by its tooltip, else by its unique name; the
-    // position in the tree is the last resort.
+    // An item without a label (the super root) is named by its tooltip, else by its unique name;
+    // the position in the tree is the last resort.
+    if (const auto label = getLabel(); label.isNotEmpty())
+        return label;
     if (const auto tooltip = getTooltip(); tooltip.isNotEmpty())
         return tooltip;
     if (const auto name = getUniqueName(); name.isNotEmpty())
@@ -96,22 +244,87 @@ juce::String MTreeViewItem::getAccessibilityName()
 
 juce::var MTreeViewItem::getDragSourceDescription()
 {
-    return {};
+    return PresetTreeModel::folderDragDescription (folder, isPresetsRoot);
 }
 
-bool MTreeViewItem::isInterestedInFileDrag (const juce::StringArray&)
+bool MTreeViewItem::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return false;
+    return PresetTreeModel::acceptsOutsideFiles (getDropTarget(), files);
 }
 
-void MTreeViewItem::filesDropped (const juce::StringArray&, int) {}
-
-bool MTreeViewItem::isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&)
+// The insert index is not used: whatever is dropped goes into this item's folder.
+void MTreeViewItem::filesDropped (const juce::StringArray& files, int)
 {
-    return false;
+    const auto result = PresetTreeModel::importOutsideFiles (getDropTarget(), files);
+    if (result.refreshDue)
+        refreshNow();
+    if (result.hasWarning())
+        showWarning (result.warningTitle, result.warningText);
 }
 
-void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails&, int) {}
+bool MTreeViewItem::isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    return PresetTreeModel::acceptsDragDescription (getDropTarget(), details.description, isShiftHeld());
+}
+
+void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int)
+{
+    const auto result = PresetTreeModel::dropDragDescription (getDropTarget(), details.description, isShiftHeld());
+    if (result.refreshDue)
+    {
+        postTreeRefresh (folder);
+        reportFolder();
+    }
+    if (result.hasWarning())
+        showWarning (result.warningTitle, result.warningText);
+}
+
+//==================================================================================================
+juce::String MTreeViewItem::getLabel() const
+{
+    return isPresetsRoot ? presetsRootLabel : folder.getFileName();
+}
+
+PresetTreeModel::DropTarget MTreeViewItem::getDropTarget() const
+{
+    return { folder, PresetLibrary().presetsRoot, takesFolderDrops };
+}
+
+void MTreeViewItem::reportFolder() const
+{
+    if (onSelect)
+        onSelect (folder);
+}
+
+void MTreeViewItem::postTreeRefresh (const juce::File& target) const
+{
+    if (ownerView == nullptr)
+        return;
+    juce::MessageManager::callAsync (
+        [tree = juce::Component::SafePointer<MTreeView> (ownerView), path = target.getFullPathName()]
+        {
+            if (tree != nullptr)
+                refreshTree (*tree, path);
+        });
+}
+
+void MTreeViewItem::refreshNow()
+{
+    if (ownerView == nullptr)
+        return;
+    {
+        const OpennessRestorer restorer (*this);
+        setOpen (true);
+        clearSubItems();
+        itemOpennessChanged (true);
+    }
+    treeHasChanged();
+    setOpen (true);
+    setSelected (true, true);
+    ownerView->scrollToKeepItemVisible (this);
+    if (auto* parent = ownerView->getParentComponent())
+        parent->resized();
+}
 
 //==================================================================================================
 void MTreeViewItem::addSubItem (MTreeViewItem* newItem, int insertPosition)

@@ -1,22 +1,32 @@
 #pragma once
 
+#include "editor/ToastMessage.h"
+#include "presets/mtree/PresetTreeModel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class MTreeView;
 
-// One node of the folder tree. The tree paints it through row components; the item itself is
-// never added to a component hierarchy. Folder items override the behaviour below (what they
-// show, how they fill themselves, what they accept); the tree mechanics here are shared by all.
+// One preset folder in the folder tree. The tree paints it through row components; the item itself
+// is never added to a component hierarchy. It fills itself from disk when opened, reports clicks
+// and selection through onSelect, and takes dragged folders, dragged presets and dropped files.
 class MTreeViewItem : public juce::Component
 {
 public:
-    MTreeViewItem();
+    MTreeViewItem (const juce::File& folder, std::function<void (const juce::File&)> onSelect);
     ~MTreeViewItem() override;
 
+    juce::File folder;
+    std::function<void (const juce::File&)> onSelect; // may be empty
+    bool isPresetsRoot = false;                       // set by whoever builds the tree, right after construction
+
+    // Shows a drop's warning (an asynchronous OK box by default); tests put a recorder here.
+    static std::function<void (const juce::String& title, const juce::String& text)> showWarning;
+
     //==============================================================================================
-    // What an item is and does. The bodies here are the neutral defaults of a plain node.
     virtual bool mightContainSubItems();
     virtual juce::String getUniqueName() const;
     virtual void itemOpennessChanged (bool isNowOpen);
@@ -34,7 +44,7 @@ public:
     virtual void itemSelectionChanged (bool isNowSelected);
     virtual void ownerViewChanged (MTreeView* newOwner);
     virtual juce::String getTooltip();
-    // What a screen reader announces for the row: items with a label return it.
+    // What a screen reader announces for the row: the label the row shows.
     virtual juce::String getAccessibilityName();
     virtual juce::var getDragSourceDescription();
     virtual bool isInterestedInFileDrag (const juce::StringArray& files);
@@ -111,6 +121,10 @@ public:
     // Paints one row of the given width: selection, body, connecting lines, open/close button.
     void draw (juce::Graphics& g, int width, bool isMouseOverButton);
 
+protected:
+    // Whether dragged folders may land on this item; false for the super root and the favourites.
+    bool takesFolderDrops = true;
+
 private:
     friend class MTreeView;
 
@@ -121,6 +135,13 @@ private:
     MTreeViewItem* getSelectedItemWithIndex (int& index) noexcept;
     const MTreeViewItem* getTopmostClosedAncestorOrSelf() const noexcept;
     bool areLinesDrawn() const noexcept { return drawLinesSet && drawLinesInside; }
+
+    juce::String getLabel() const;
+    PresetTreeModel::DropTarget getDropTarget() const;
+    void reportFolder() const;
+    // Re-reads the presets root item from disk later and selects the target folder's item.
+    void postTreeRefresh (const juce::File& target) const;
+    void refreshNow();
 
     MTreeView* ownerView = nullptr;
     MTreeViewItem* parentItem = nullptr;
@@ -133,6 +154,8 @@ private:
     int totalWidth = 0;
     bool selected = false;
     bool drawLinesInside = false, drawLinesSet = false;
+
+    ToastMessage toast; // never shown
 
     JUCE_DECLARE_NON_COPYABLE (MTreeViewItem)
 };

@@ -20,7 +20,8 @@ std::unique_ptr<juce::AccessibilityHandler> rowHandlerFor (MTreeView& tree, cons
 struct PlainItem : MTreeViewItem
 {
     explicit PlainItem (const juce::String& uniqueName)
-        : name (uniqueName)
+        : MTreeViewItem ({}, {})
+        , name (uniqueName)
     {
     }
     juce::String getUniqueName() const override { return name; }
@@ -106,8 +107,8 @@ TEST (MTreeViewAccessibility, RowsAreNamedByTheirItemAndCarryTheirState)
         EXPECT_TRUE (state.isAccessibleOffscreen());
         EXPECT_TRUE (state.isSelectable());
         EXPECT_FALSE (state.isMultiSelectable());
-        EXPECT_EQ (state.isExpandable(), item->folder);
-        EXPECT_EQ (state.isExpanded(), item->folder);
+        EXPECT_EQ (state.isExpandable(), item->hasChildren);
+        EXPECT_EQ (state.isExpanded(), item->hasChildren);
         EXPECT_FALSE (state.isCollapsed());
         EXPECT_FALSE (state.isSelected());
     }

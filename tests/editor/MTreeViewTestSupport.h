@@ -34,8 +34,9 @@ class TestItem : public MTreeViewItem
 {
 public:
     explicit TestItem (const juce::String& labelText, bool isFolder = true)
-        : label (labelText)
-        , folder (isFolder)
+        : MTreeViewItem ({}, {})
+        , label (labelText)
+        , hasChildren (isFolder)
     {
     }
 
@@ -46,7 +47,7 @@ public:
         return *child;
     }
 
-    bool mightContainSubItems() override { return folder; }
+    bool mightContainSubItems() override { return hasChildren; }
     juce::String getUniqueName() const override { return label; }
     bool canBeSelected() const override { return selectable; }
     juce::String getTooltip() override { return tooltip; }
@@ -88,7 +89,7 @@ public:
     };
 
     juce::String label;
-    bool folder;
+    bool hasChildren;
     bool acceptsDrops = true;
     bool selectable = true;
     juce::String tooltip;
