@@ -80,6 +80,12 @@ std::optional<juce::Colour> colourFromHex (juce::String text)
     return juce::Colour ((juce::uint32) (0xff000000u | (juce::uint32)text.getHexValue32()));
 }
 
+int channelDifference (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()));
+}
+
 juce::String hex (juce::Colour c)
 {
     return c.toDisplayString (false);
@@ -354,29 +360,39 @@ juce::String ScriptRunner::expectRegion (const GuiStep& step, bool alike)
     // Alike: no channel of any pixel differs by more than a little (anti-aliasing of a redrawn
     // text); unlike: some pixel differs plainly.
     constexpr int alikeTolerance = 16, unlikeThreshold = 64;
+    return pollScreen (region + editor.getPosition(),
+                       [&] (const juce::Image& now) -> juce::String
+                       {
+                           int largest = 0;
+                           for (int y = 0; y < region.getHeight(); ++y)
+                               for (int x = 0; x < region.getWidth(); ++x)
+                                   largest = juce::jmax (largest, channelDifference (now.getPixelAt (x, y),
+                                                                                     earlier.getPixelAt (region.getX() + x,
+                                                                                                         region.getY() + y)));
+                           if (alike ? largest <= alikeTolerance : largest >= unlikeThreshold)
+                               return {};
+                           return "the region " + boundsText (region) + " differs from the screenshot " +
+                                  step.words[1] + " by at most " + juce::String (largest) + " per channel";
+                       });
+}
+
+juce::String ScriptRunner::pollScreen (juce::Rectangle<int> screenArea,
+                                       const std::function<juce::String (const juce::Image&)>& check)
+{
     juce::TemporaryFile scratch (".png");
     const auto start = juce::Time::getMillisecondCounterHiRes();
     for (;;)
     {
         juce::String error;
-        const auto now = ScreenGrabber::grab (region + editor.getPosition(), scratch.getFile(), error);
+        const auto image = ScreenGrabber::grab (screenArea, scratch.getFile(), error);
         if (error.isNotEmpty())
             return error;
-        int largest = 0;
-        for (int y = 0; y < region.getHeight(); ++y)
-            for (int x = 0; x < region.getWidth(); ++x)
-            {
-                const auto a = now.getPixelAt (x, y), b = earlier.getPixelAt (region.getX() + x, region.getY() + y);
-                largest = juce::jmax (largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                                      std::abs (a.getBlue() - b.getBlue()));
-            }
-        if (alike ? largest <= alikeTolerance : largest >= unlikeThreshold)
+        const auto reason = check (image);
+        if (reason.isEmpty())
             return {};
         const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
         if (waited > settings.timeoutMs)
-            return "the region " + boundsText (region) + " differs from the screenshot " + step.words[1] +
-                   " by at most " + juce::String (largest) + " per channel (still so after " +
-                   juce::String (juce::roundToInt (waited)) + " ms)";
+            return reason + " (still so after " + juce::String (juce::roundToInt (waited)) + " ms)";
         onMessageThread (
             [this]
             {
@@ -443,33 +459,15 @@ juce::String ScriptRunner::expectPixel (const GuiStep& step)
     if (const auto error = screenPoint (step.words[1], step.words[2], screen, true); error.isNotEmpty())
         return error;
 
-    juce::TemporaryFile scratch (".png");
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    for (;;)
-    {
-        juce::String error;
-        const auto image = ScreenGrabber::grab ({ screen.x, screen.y, 1, 1 }, scratch.getFile(), error);
-        if (error.isNotEmpty())
-            return error;
-        const auto seen = image.getPixelAt (0, 0);
-        const int difference =
-            juce::jmax (std::abs (seen.getRed() - wanted->getRed()), std::abs (seen.getGreen() - wanted->getGreen()),
-                        std::abs (seen.getBlue() - wanted->getBlue()));
-        if (difference <= tolerance)
-            return {};
-        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
-        if (waited > settings.timeoutMs)
-            return "the pixel at screen " + juce::String (screen.x) + "," + juce::String (screen.y) + " is " +
-                   hex (seen) + ", not " + hex (*wanted) + " within " + juce::String (tolerance) + " (still so after " +
-                   juce::String (juce::roundToInt (waited)) + " ms)";
-        onMessageThread (
-            [this]
-            {
-                session.nudgeModuleView();
-                return juce::String();
-            });
-        juce::Thread::sleep (pollIntervalMs);
-    }
+    return pollScreen ({ screen.x, screen.y, 1, 1 },
+                       [&] (const juce::Image& image) -> juce::String
+                       {
+                           const auto seen = image.getPixelAt (0, 0);
+                           if (channelDifference (seen, *wanted) <= tolerance)
+                               return {};
+                           return "the pixel at screen " + juce::String (screen.x) + "," + juce::String (screen.y) +
+                                  " is " + hex (seen) + ", not " + hex (*wanted) + " within " + juce::String (tolerance);
+                       });
 }
 
 juce::String ScriptRunner::expectParameter (const GuiStep& step)

@@ -53,6 +53,8 @@ private:
     juce::String screenPoint (const juce::String& x, const juce::String& y, juce::Point<int>& result,
                               bool containingPixel = false);
     juce::String screenshot (const juce::String& name);
+    // Grabs the screen area until `check` accepts it (an empty text) or the time runs out.
+    juce::String pollScreen (juce::Rectangle<int> screenArea, const std::function<juce::String (const juce::Image&)>& check);
     juce::String expectPixel (const GuiStep& step);
     juce::String expectParameter (const GuiStep& step);
     juce::String expectGestures (const GuiStep& step);
