@@ -21,6 +21,9 @@ trap cleanup EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
        XDG_CACHE_HOME="$home/.cache" XDG_DOCUMENTS_DIR="$home/Documents"
 
+# A recording for the tests that play one: 3 s of a 440 Hz sine at -6 dBFS, 48 kHz stereo.
+sox -n -r 48000 -c 2 -b 16 "$home/sine-440.wav" synth 3 sine 440 vol 0.5
+
 rm -rf "$shots"
 mkdir -p "$shots"
 

@@ -419,7 +419,10 @@ juce::String ScriptRunner::playSignal (const GuiStep& step)
     }
     else if (w[1] == "file" && w.size() == 3)
     {
-        const auto file = settings.scriptFolder.getChildFile (w[2]);
+        // A path of its own ("/…", "~/…"), or one from the script's folder.
+        const auto file = w[2].startsWith ("~/") || juce::File::isAbsolutePath (w[2])
+                              ? juce::File (w[2])
+                              : settings.scriptFolder.getChildFile (w[2]);
         if (const auto error = RealTimeAudio::loadRecording (file, session.sampleRate(), signal);
             error.isNotEmpty())
             return error;
