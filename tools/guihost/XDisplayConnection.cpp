@@ -94,15 +94,20 @@ std::optional<juce::Rectangle<int>> XDisplayConnection::deepestViewableWindow (u
 bool XDisplayConnection::focusIsInDeepestViewableWindow (unsigned long topLevel) const
 {
     const auto found = deepestViewable (display, topLevel);
-    if (!found)
+    return found && focusIsInWindow (found->window);
+}
+
+bool XDisplayConnection::focusIsInWindow (unsigned long window) const
+{
+    if (display == nullptr || window == 0)
         return false;
     Window focus = 0;
     int revertTo = 0;
     XGetInputFocus (display, &focus, &revertTo);
-    // Up from the focus window to the root: the view window or one of its descendants has it.
+    // Up from the focus window to the root: the window or one of its descendants has it.
     while (focus != 0 && focus != PointerRoot)
     {
-        if (focus == found->window)
+        if (focus == (Window)window)
             return true;
         Window root = 0, parent = 0;
         Window* children = nullptr;

@@ -33,6 +33,9 @@ public:
     // Whether the X input focus lies in that window or below it: the module has taken the focus.
     bool focusIsInDeepestViewableWindow (unsigned long topLevel) const;
 
+    // Whether the X input focus lies in that window or below it.
+    bool focusIsInWindow (unsigned long window) const;
+
     // Sends that window a client message of a type nobody knows, which its owner reads and ignores.
     // The module's windowing reads its X connection only when the connection's socket has data; an
     // event that Xlib had already buffered during one of the module's own round trips waits there
