@@ -27,19 +27,8 @@ sox -n -r 48000 -c 2 -b 16 "$home/sine-440.wav" synth 3 sine 440 vol 0.5
 rm -rf "$shots"
 mkdir -p "$shots"
 
-# The X server picks a free display number itself and writes it once it listens. (xvfb-run -a
-# guesses a number from the lock files in /tmp, and two tests starting together can end up
-# talking to one server with the other's cookie.) Only local clients connect: no TCP.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$home/display" 2>"$home/xvfb.log" &
-xvfb=$!
-for _ in $(seq 1 600); do
-    grep -q '^[0-9]\+$' "$home/display" 2>/dev/null && break
-    kill -0 "$xvfb" 2>/dev/null || { cat "$home/xvfb.log" >&2; echo "run-gui-test: Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
-done
-grep -q '^[0-9]\+$' "$home/display" || { echo "run-gui-test: Xvfb gave no display within 30 s" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$home/display")"
-unset XAUTHORITY
+. "$(dirname "${BASH_SOURCE[0]}")/start-xvfb.sh"
+start_xvfb run-gui-test 1920x1200x24
 
 # No window manager: the GUI host creates the atoms one would have (tools/guihost/XDisplayConnection.h).
 "$host" --plugin "$bundle" --script "$script" --screenshots "$shots" "$@"

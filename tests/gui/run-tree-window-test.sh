@@ -115,16 +115,8 @@ root="$home/Documents/Fennoq Trevane/Q58 Dravo/Presets"
 mkdir -p "$root/Bass" "$root/Drums/Kits" "$root/Vocals" "$root/Take 1" "$root/take 2" "$root/Take 10" "$root/.hidden/Inner"
 echo "low" >"$root/Bass/Low.Q58Preset"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" 2>"$home/xvfb.log" &
-xvfb=$!
-for _ in $(seq 1 600); do
-    grep -q '^[0-9]\+$' "$home/display" 2>/dev/null && break
-    kill -0 "$xvfb" 2>/dev/null || { cat "$home/xvfb.log" >&2; echo "run-tree-window-test: Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
-done
-grep -q '^[0-9]\+$' "$home/display" || { echo "run-tree-window-test: Xvfb gave no display within 30 s" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$home/display")"
-unset XAUTHORITY
+. "$(dirname "${BASH_SOURCE[0]}")/start-xvfb.sh"
+start_xvfb run-tree-window-test 1280x800x24
 
 "$app" --position 20 20 >"$log" 2>"$shots/tree-window.stderr" &
 app_pid=$!
