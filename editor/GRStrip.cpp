@@ -1,5 +1,7 @@
 #include "editor/GRStrip.h"
 
+#include "editor/ValueEntry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,11 +115,8 @@ void GRStrip::ageMarkers (std::vector<Marker>& toAge)
 
 juce::String GRStrip::markerLabelText (float valueDb)
 {
-    auto text = juce::String ((double)valueDb, 1);
     // No reduction reads as zero, not as a negative zero.
-    if (text == "-0.0")
-        text = "0.0";
-    return text + " dB";
+    return ValueEntry::oneDecimal ((double)valueDb) + " dB";
 }
 
 juce::Rectangle<float> GRStrip::placeMarkerLabel (float markerX, int clickY, float textWidth, float fontHeight,

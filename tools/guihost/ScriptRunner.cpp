@@ -190,6 +190,18 @@ juce::String ScriptRunner::poll (std::function<juce::String()> attempt, int time
     }
 }
 
+juce::Rectangle<int> ScriptRunner::editorBounds()
+{
+    juce::Rectangle<int> bounds;
+    onMessageThread (
+        [this, &bounds]
+        {
+            bounds = session.editorScreenBounds();
+            return juce::String();
+        });
+    return bounds;
+}
+
 juce::String ScriptRunner::waitForModuleView()
 {
     // Input and screenshots need the module's own window mapped where the host placed the editor.
@@ -279,10 +291,12 @@ juce::String ScriptRunner::screenshot (const juce::String& name)
     if (const auto error = waitForModuleView(); error.isNotEmpty())
         return error;
     juce::Rectangle<int> area;
+    bool playing = false;
     onMessageThread (
-        [this, &area]
+        [this, &area, &playing]
         {
             area = session.editorScreenBounds();
+            playing = session.audio() != nullptr;
             session.nudgeModuleView();
             return juce::String();
         });
@@ -290,13 +304,6 @@ juce::String ScriptRunner::screenshot (const juce::String& name)
 
     // Two equal pictures in a row: the module has drawn what it is going to draw. While audio plays
     // the meters never stand still, so a short wait has to do.
-    bool playing = false;
-    onMessageThread (
-        [this, &playing]
-        {
-            playing = session.audio() != nullptr;
-            return juce::String();
-        });
     const int settleLimitMs = playing ? 1000 : settings.timeoutMs;
     juce::String error;
     auto previous = ScreenGrabber::grab (area, scratch.getFile(), error);
@@ -337,13 +344,7 @@ juce::String ScriptRunner::expectRegion (const GuiStep& step, bool alike)
     if (const auto error = waitForModuleView(); error.isNotEmpty())
         return error;
 
-    juce::Rectangle<int> editor;
-    onMessageThread (
-        [this, &editor]
-        {
-            editor = session.editorScreenBounds();
-            return juce::String();
-        });
+    const auto editor = editorBounds();
     const auto& earlier = found->second;
     if (earlier.getWidth() != editor.getWidth() || earlier.getHeight() != editor.getHeight())
         return "the screenshot " + step.words[1] + " was taken at another editor size";
@@ -786,13 +787,7 @@ void ScriptRunner::run()
             std::cerr << "q58_gui_host: FAIL: " << settings.scriptName << ":" << step.line << ": " << step.text << ": "
                       << error << std::endl;
             // What the window showed when the step failed, for the person reading the report.
-            juce::Rectangle<int> area;
-            onMessageThread (
-                [this, &area]
-                {
-                    area = session.editorScreenBounds();
-                    return juce::String();
-                });
+            const auto area = editorBounds();
             if (!area.isEmpty())
             {
                 const auto file = settings.screenshotFolder.getChildFile (numbered (++screenshotCount, "failed"));

@@ -44,6 +44,8 @@ private:
     // Calls `attempt` on the message thread until it returns an empty text or the time runs out.
     juce::String poll (std::function<juce::String()> attempt, int timeoutMs = -1);
 
+    // The editor's area on the screen, read on the message thread.
+    juce::Rectangle<int> editorBounds();
     juce::String waitForModuleView();
     juce::String settleBeforeClosingEditor();
     juce::String pressAndWaitForFocus (juce::Point<int> position, RealInput::Button button,
