@@ -32,7 +32,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
         processor.presetLibrary.setValueTreeState (&processor.valueTreeState);
         processor.presetLibrary.setUndoManager (&processor.undoManager);
         processor.presetLibrary.loadDefaultPreset (processor);
-        // The preset manager then shows the loaded preset's name.
+        presetManager.refreshPresetName();
     }
 
     // The amber typeface for everything that names no typeface, until the theme is restored.
@@ -43,11 +43,14 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
 
     // The theme, brightness and sky time are restored from the preferences here.
     lookAndFeel.applyTheme();
+    presetManager.setTheme (&theme);
 
     addAndMakeVisible (meteringRegion);
     addAndMakeVisible (controlsRow);
     addAndMakeVisible (utilityRow);
     addAndMakeVisible (tooltipStrip);
+    // Last, so that the panel lies over the sections.
+    addAndMakeVisible (presetManager);
 
     auto& panel = meteringRegion.loudnessPanel;
     wireHoverText();
@@ -112,7 +115,14 @@ void PluginEditor::paint (juce::Graphics& g)
     if (!isAboutBoxUp())
     {
         g.fillAll (theme.getBackgroundColour());
-        // The preset manager's request to store the window size is served here.
+        // A preset just became current: it keeps the size of the window it was loaded into, and
+        // the marker is cleared after the size has been written.
+        if (presetManager.storeWindowSizePending != 0)
+        {
+            presetManager.storeWindowSizePending = 0;
+            storeWindowSize();
+            presetManager.clearModifiedDot();
+        }
         return;
     }
 
@@ -143,6 +153,8 @@ void PluginEditor::resized()
     place (controlsRow, layout.controlsRow);
     place (utilityRow, layout.utilityRow);
     place (tooltipStrip, layout.tooltipStrip);
+
+    presetManager.setBounds (EditorLayout::presetManagerBounds (getWidth(), getHeight()));
 }
 
 void PluginEditor::componentVisibilityChanged (juce::Component&)
@@ -209,7 +221,7 @@ void PluginEditor::showHoverText (const juce::String& text)
 std::vector<juce::Component*> PluginEditor::mainSections()
 {
     // In order: header, metering region, controls row, utility row, help strip, preset manager.
-    return { &meteringRegion, &controlsRow, &utilityRow, &tooltipStrip };
+    return { &meteringRegion, &controlsRow, &utilityRow, &tooltipStrip, &presetManager };
 }
 
 void PluginEditor::setMainSectionsVisible (bool shouldBeVisible)
@@ -252,7 +264,7 @@ void PluginEditor::applyThemeType (PhosphorThemeType type)
         theme.setThemeType (type);
     // Stored in the preferences as "theme".
     lookAndFeel.applyTheme();
-    // The preset manager is recoloured here.
+    presetManager.setTheme (&theme);
 }
 
 void PluginEditor::applyIntensityOffset (float offset)

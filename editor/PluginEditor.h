@@ -9,6 +9,7 @@
 #include "editor/TooltipStrip.h"
 #include "editor/UtilityRow.h"
 #include "engine/PluginProcessor.h"
+#include "presets/MPresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -70,9 +71,10 @@ private:
     ControlsRow controlsRow { theme, processor.valueTreeState };
     UtilityRow utilityRow { theme, processor.valueTreeState, processor.abSlotManager };
     TooltipStrip tooltipStrip { theme };
-    // Then the about box and the preset manager panel. The box will own this flag (1 while it is
-    // up, cleared after it has hidden itself); until it exists the editor keeps it.
+    // Then the about box. The box will own this flag (1 while it is up, cleared after it has
+    // hidden itself); until it exists the editor keeps it.
     int aboutBoxShown = 0;
+    MPresetManager presetManager { processor };
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> trimAttachment;
     juce::Image overlayBackdrop;
     // The six user-guide paths come here.

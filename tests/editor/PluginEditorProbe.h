@@ -26,6 +26,7 @@ public:
     UtilityRow& utilityRow() { return editor.utilityRow; }
     TrimKnob& trimKnob() { return editor.meteringRegion.loudnessPanel.trimKnob; }
     std::vector<juce::Component*> mainSections() { return editor.mainSections(); }
+    MPresetManager& presetManager() { return editor.presetManager; }
 
 private:
     PluginEditor& editor;

@@ -65,6 +65,10 @@ private:
     juce::String expectRegion (const GuiStep& step, bool alike);
     juce::String playSignal (const GuiStep& step);
     juce::String expectOutputPeak (const GuiStep& step);
+    // write-preset and expect-extra: the module's own state blob.
+    juce::String moduleStateStep (const GuiStep& step);
+    // touch-file and the expect-file steps.
+    juce::String fileStep (const GuiStep& step);
 
     GuiHostSession& session;
     const std::vector<GuiStep> steps;
