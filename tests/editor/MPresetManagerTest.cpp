@@ -397,8 +397,8 @@ TEST_F (MPresetManagerTest, TreeKeysMoveOpenAndCloseOnlyWithoutModifiers)
     const auto selectedFolder = [&tree]
     { return tree.getSelectedItem (0) != nullptr ? tree.getSelectedItem (0)->folder : juce::File(); };
 
-    // The super root is selected after construction; down reaches Favorites, then the root.
-    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::downKey)));
+    // Favorites is the first row, the presets root the second.
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::homeKey)));
     EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
     EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::downKey)));
     EXPECT_EQ (selectedFolder(), root);
@@ -418,7 +418,6 @@ TEST_F (MPresetManagerTest, TreeKeysMoveOpenAndCloseOnlyWithoutModifiers)
     EXPECT_FALSE (manager->handleTreeKey (key (juce::KeyPress::returnKey)));
 
     EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::homeKey)));
-    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::downKey)));
     EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::downKey)));
     EXPECT_EQ (selectedFolder(), root);
     EXPECT_TRUE (probe->presetsItem()->isOpen());
@@ -489,11 +488,16 @@ TEST_F (MPresetManagerTest, AStoredNameLeadingOutsideThePresetsRootIsIgnored)
     processor->setExtraProperty ("..\\..\\..\\Elsewhere", Q58Ids::Extra::presetName, extra);
 
     open();
-    EXPECT_EQ (probe->nameButton().getButtonText(), "Default");
-    EXPECT_EQ (probe->currentPresetFile(), root.getChildFile ("Default.Q58Preset"));
+    EXPECT_EQ (probe->nameButton().getButtonText(), "");
+    EXPECT_EQ (probe->currentPresetFile(), juce::File());
     manager->openBrowser();
-    EXPECT_EQ (probe->currentPresetFile(), root.getChildFile ("Default.Q58Preset"));
+    EXPECT_EQ (probe->currentPresetFile(), juce::File());
     EXPECT_EQ (probe->model().folder, root);
+    // Nothing outside the root is listed or loaded by the arrows either.
+    probe->nextButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_EQ (probe->model().folder, root);
+    EXPECT_TRUE (probe->currentPresetFile().isAChildOf (root));
 }
 
 TEST_F (MPresetManagerTest, ARealFolderNamedFavStaysReachable)
@@ -573,7 +577,10 @@ TEST_F (MPresetManagerTest, TheEditorHostsThePanelAndStoresTheWindowSizeAfterALo
     auto& panel = editorProbe.presetManager();
     EXPECT_EQ (panel.getParentComponent(), &editor);
     EXPECT_EQ (panel.getBounds(), EditorLayout::presetManagerBounds (editor.getWidth(), editor.getHeight()));
-    EXPECT_EQ (editor.getIndexOfChildComponent (&panel), editor.getNumChildComponents() - 1);
+    // Over every section.
+    for (auto* section : editorProbe.mainSections())
+        if (section != &panel)
+            EXPECT_LT (editor.getIndexOfChildComponent (section), editor.getIndexOfChildComponent (&panel));
 
     editor.setSize (1000, EditorLayout::heightForWidth (1000));
     EXPECT_EQ (panel.getBounds(), EditorLayout::presetManagerBounds (1000, EditorLayout::heightForWidth (1000)));
