@@ -601,3 +601,42 @@ TEST_F (MPresetManagerTest, TheEditorHostsThePanelAndStoresTheWindowSizeAfterALo
     for (auto* look : panelProbe.buttonLookAndFeels())
         EXPECT_EQ (look->theme, &editorProbe.theme());
 }
+
+TEST_F (MPresetManagerTest, TheOpenBrowserTakesEitherThemeAtBothEndsOfTheSizeRange)
+{
+    writePreset ("Live/Bright", 6.0f);
+    writePreset ("Live/Dark", -6.0f);
+    EditorFixture fixture;
+    fixture.setExtra ("Live\\Dark", Q58Ids::Extra::presetName);
+    auto& editor = fixture.open();
+    PluginEditorProbe editorProbe (editor);
+    auto& panel = editorProbe.presetManager();
+    MPresetManagerProbe panelProbe (panel);
+    panelProbe.model().addFavourite (panelProbe.currentPresetFile().getFullPathName());
+    panel.openBrowser();
+    ASSERT_EQ (panelProbe.list().getSelectedRow(), 1);
+
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        editorProbe.applyThemeType (type);
+        for (const auto width : { 780, 1560 })
+        {
+            editor.setSize (width, EditorLayout::heightForWidth (width));
+            // The tree lays its rows out on the next pass of the message loop.
+            KnobTestSupport::dispatchPendingMessages();
+            const auto image = fixture.paint();
+            const auto name = juce::String ("preset-browser-") +
+                              (type == PhosphorThemeType::green ? "green-" : "amber-") + juce::String (width);
+            KnobTestSupport::saveSnapshot (image, name);
+
+            // The selected row (Dark) is tinted with the theme's emphasis colour, left of its name.
+            const auto list = panelProbe.list().getScreenBounds() - editor.getScreenPosition();
+            const auto row = panelProbe.list().getRowPosition (1, true);
+            const auto pixel = image.getPixelAt (list.getX() + row.getWidth() / 2, list.getY() + row.getCentreY());
+            if (type == PhosphorThemeType::green)
+                EXPECT_GT (pixel.getGreen(), pixel.getRed() + 20) << name << " " << pixel.toString();
+            else
+                EXPECT_GT (pixel.getRed(), pixel.getGreen() + 20) << name << " " << pixel.toString();
+        }
+    }
+}
