@@ -685,15 +685,7 @@ void MPresetManager::selectFolder (const juce::File& target)
     const auto parent = target.getParentDirectory();
     if (!parent.isDirectory())
         return;
-    if (auto* root = presetTree.getRootItem())
-    {
-        if (auto* item = findTreeItem (root, parent))
-        {
-            item->setOpen (true);
-            item->setSelected (true, true);
-            presetTree.scrollToKeepItemVisible (item);
-        }
-    }
+    revealTreeItem (parent);
     listModel.rescanFolder (parent);
     presetList.updateContent();
     selectListedFile (target);
@@ -701,17 +693,8 @@ void MPresetManager::selectFolder (const juce::File& target)
 
 MTreeViewItem* MPresetManager::findTreeItem (MTreeViewItem* start, const juce::File& folder)
 {
-    if (start == nullptr)
-        return nullptr;
     // The favourites node shares its path with a real "FAV" folder but never stands for it.
-    if (start != favouritesItem && start->folder.getFullPathName() == folder.getFullPathName())
-        return start;
-    if (!start->isOpen())
-        start->setOpen (true);
-    for (int i = 0; i < start->getNumSubItems(); ++i)
-        if (auto* found = findTreeItem (start->getSubItem (i), folder))
-            return found;
-    return nullptr;
+    return MTreeViewItem::findFolderItem (start, folder.getFullPathName(), favouritesItem);
 }
 
 void MPresetManager::revealTreeItem (const juce::File& folder)
