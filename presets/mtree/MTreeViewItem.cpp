@@ -314,7 +314,8 @@ void MTreeViewItem::refreshNow()
 }
 
 //==================================================================================================
-MTreeViewItem* MTreeViewItem::findFolderItem (MTreeViewItem* item, const juce::String& path, const MTreeViewItem* except)
+MTreeViewItem* MTreeViewItem::findFolderItem (MTreeViewItem* item, const juce::String& path,
+                                              const MTreeViewItem* except)
 {
     if (item == nullptr)
         return nullptr;
