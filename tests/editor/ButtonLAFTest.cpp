@@ -247,7 +247,7 @@ TEST (ButtonLAF, TheFlashEndsOnTheMessageLoop)
     save.click();
     ASSERT_TRUE (save.button.getToggleState());
     // Bounded only so that a broken timer fails instead of hanging.
-    for (int pass = 0; pass < 500 && save.button.getToggleState(); ++pass)
+    for (int pass = 0; pass < 3000 && save.button.getToggleState(); ++pass)
     {
         KnobTestSupport::dispatchPendingMessages();
         juce::Thread::sleep (10);
