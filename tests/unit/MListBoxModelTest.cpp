@@ -190,7 +190,10 @@ TEST_F (PresetListTest, TheFavouritesViewListsExistingPresetFilesAndKeepsTheFold
     auto& model = instance.model;
     for (const auto& file : { liveMix, gone, text, folder ("Dir.Q58Preset"), studioMix })
         model.addFavourite (file.getFullPathName());
-    model.addFavourite ("relative/Mix.Q58Preset");
+    // A path that is not absolute names no file, not one in the working folder.
+    model.addFavourite ("Live/Mix.Q58Preset");
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    home.presetsRoot().setAsCurrentWorkingDirectory();
     gone.deleteFile();
 
     model.rescanFolder (folder ("Live"));
@@ -201,6 +204,7 @@ TEST_F (PresetListTest, TheFavouritesViewListsExistingPresetFilesAndKeepsTheFold
     EXPECT_EQ (model.getNumRows(), 2);
     EXPECT_NE (model.indexOfFile (liveMix), -1);
     EXPECT_NE (model.indexOfFile (studioMix), -1);
+    workingFolder.setAsCurrentWorkingDirectory();
 
     // The missing one stays stored and comes back with its file.
     EXPECT_TRUE (storedFavourites()->contains (gone.getFullPathName()));
