@@ -476,14 +476,9 @@ bool MPresetManager::handleTreeKey (const juce::KeyPress& key)
     else if (code == juce::KeyPress::endKey)
         presetTree.moveSelectedRow (0x3fffffff);
     else if (code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey)
-        moveTreeSelectionByPage (code == juce::KeyPress::pageDownKey);
+        presetTree.moveByPages (code == juce::KeyPress::pageDownKey ? 1 : -1);
     else if (code == juce::KeyPress::returnKey)
-    {
-        auto* item = presetTree.getSelectedItem (0);
-        if (item == nullptr || !item->mightContainSubItems())
-            return false;
-        item->setOpen (!item->isOpen());
-    }
+        return presetTree.toggleOpenSelectedItem();
     else if (code == juce::KeyPress::rightKey)
     {
         presetList.selectRow (std::max (presetList.getLastRowSelected(), 0));
@@ -495,29 +490,6 @@ bool MPresetManager::handleTreeKey (const juce::KeyPress& key)
     else
         return false;
     return true;
-}
-
-void MPresetManager::moveTreeSelectionByPage (bool down)
-{
-    auto* item = presetTree.getSelectedItem (0);
-    if (item == nullptr)
-        return;
-
-    const auto step = presetTree.getHeight() - item->getTotalHeight();
-    const auto target = item->getItemY() + (down ? step : -step);
-    for (;;)
-    {
-        auto* selected = presetTree.getSelectedItem (0);
-        if (selected == nullptr)
-            return;
-        if (down ? selected->getItemY() >= target : selected->getItemY() <= target)
-            return;
-        const auto row = selected->getRowNumberInTree();
-        presetTree.moveSelectedRow (down ? 1 : -1);
-        auto* moved = presetTree.getSelectedItem (0);
-        if (moved == nullptr || moved->getRowNumberInTree() == row)
-            return;
-    }
 }
 
 bool MPresetManager::handleListKey (const juce::KeyPress& key)

@@ -78,7 +78,6 @@ private:
     void handleFolderSelected (const juce::File& folder, bool showsFavourites);
     void buildTreeItems();
     void layOutTreeItems (MTreeViewItem& item, int depth, int rowHeight, int treeWidth, int indent);
-    void moveTreeSelectionByPage (bool down);
     void loadSelectedRow();
     bool loadIfRestorable (const juce::File& file);
     void selectListedFile (const juce::File& file);

@@ -640,3 +640,24 @@ TEST_F (MPresetManagerTest, TheOpenBrowserTakesEitherThemeAtBothEndsOfTheSizeRan
         }
     }
 }
+
+TEST_F (MPresetManagerTest, PageKeysMoveTheTreeSelectionByAViewful)
+{
+    for (int i = 10; i < 40; ++i)
+        root.getChildFile ("Folder " + juce::String (i)).createDirectory();
+    open();
+    manager->setBrowserVisible (true);
+    KnobTestSupport::dispatchPendingMessages();
+    auto& tree = probe->tree();
+
+    // From Favorites (y 0, 24 high) a page down goes to the first row at or below 317 - 24 = 293:
+    // Favorites, the root at 24, then the folders from 48 on, 24 apart, so the twelfth folder.
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::homeKey)));
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::pageDownKey)));
+    ASSERT_NE (tree.getSelectedItem (0), nullptr);
+    EXPECT_EQ (tree.getSelectedItem (0)->folder, root.getChildFile ("Folder 21"));
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::pageUpKey)));
+    EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
+    EXPECT_FALSE (manager->handleTreeKey (key (juce::KeyPress::pageDownKey, juce::ModifierKeys::shiftModifier)));
+    EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
+}
