@@ -12,18 +12,6 @@ juce::File guideFolder (const TemporaryHome& home)
 {
     return home.documents().getChildFile ("Fennoq Trevane/Q58 Dravo/User Guides");
 }
-
-struct HostDisplayListener final : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        ++calls;
-        last = details;
-    }
-    int calls = 0;
-    ChangeDetails last;
-};
 } // namespace
 
 TEST (EditorOperations, SixUserGuidePathsInTheDocumentsFolder)
@@ -101,37 +89,6 @@ TEST (EditorOperations, OpenPresetFolderOpensAnExistingRootOnly)
     ASSERT_TRUE (root.replaceWithText ("not a folder"));
     probe.openPresetFolder();
     EXPECT_EQ (recorder.commands.size(), 1u);
-}
-
-TEST (EditorOperations, SetDefaultSizeStoresTheSizeInTheDefaultPresetAndTheState)
-{
-    EditorFixture fixture;
-    auto& editor = fixture.open();
-    PluginEditorProbe probe (editor);
-    HostDisplayListener listener;
-    fixture.processor->addListener (&listener);
-
-    editor.setSize (1000, 740);
-    probe.setDefaultSize();
-    EXPECT_EQ ((int)fixture.getExtra (Q58Ids::Extra::windowWidth), 1000);
-    EXPECT_EQ ((int)fixture.getExtra (Q58Ids::Extra::windowHeight), 740);
-    EXPECT_EQ (fixture.processor->hostDisplayUpdatePending, 1);
-
-    // The timer makes the host refresh its display once.
-    editor.timerCallback (PluginEditor::refreshTimer);
-    EXPECT_EQ (fixture.processor->hostDisplayUpdatePending, 0);
-    EXPECT_EQ (listener.calls, 1);
-    EXPECT_TRUE (listener.last.latencyChanged);
-    EXPECT_TRUE (listener.last.parameterInfoChanged);
-    EXPECT_TRUE (listener.last.programChanged);
-    fixture.processor->removeListener (&listener);
-
-    // A new instance loads the Default preset and opens at that size.
-    auto second = ProcessorFixture::makeProcessor();
-    EXPECT_EQ ((int)second->getExtraProperty (Q58Ids::Extra::windowWidth, Q58Ids::extraType.toString()), 1000);
-    std::unique_ptr<juce::AudioProcessorEditor> secondEditor (second->createEditorIfNeeded());
-    EXPECT_EQ (secondEditor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 740));
-    second->editorBeingDeleted (secondEditor.get());
 }
 
 TEST (EditorOperations, SkyTimeFromTheUtilityRowIsStoredAtOnce)

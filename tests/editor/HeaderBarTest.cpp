@@ -12,23 +12,10 @@
 namespace
 {
 // A mouse event as the header receives it: from itself or, as listener, from its slider.
-juce::MouseEvent eventOn (juce::Component& component, juce::Point<int> at, int clicks = 1)
+juce::MouseEvent eventOn (juce::Component& component, juce::Point<int> at)
 {
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at.toFloat(),
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &component,
-             &component,
-             juce::Time(),
-             at.toFloat(),
-             juce::Time(),
-             clicks,
-             false };
+    return KnobTestSupport::eventOn (component, at.toFloat(), 1,
+                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
 }
 
 struct HeaderBarTest : ::testing::Test

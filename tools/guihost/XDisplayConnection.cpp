@@ -5,6 +5,9 @@
 
 #include "XDisplayConnection.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 // The atoms a window manager creates that JUCE's windowing names in properties it sets.
@@ -60,6 +63,31 @@ std::optional<Found> deepestViewable (Display* display, unsigned long topLevel)
     if (found.depth < 0)
         return std::nullopt;
     return found;
+}
+
+// The focus window and its ancestors up to the child of the root, in that order; empty when the
+// focus lies on the root or nowhere.
+std::vector<Window> focusChain (Display* display)
+{
+    std::vector<Window> chain;
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus (display, &focus, &revertTo);
+    while (focus != 0 && focus != PointerRoot)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+            return {};
+        if (children != nullptr)
+            XFree (children);
+        if (focus == root)
+            break;
+        chain.push_back (focus);
+        focus = parent;
+    }
+    return chain;
 }
 
 // The window's title as a desktop shows it: _NET_WM_NAME in UTF-8, else WM_NAME in any encoding.
@@ -138,26 +166,9 @@ bool XDisplayConnection::focusIsInWindow (unsigned long window) const
 {
     if (display == nullptr || window == 0)
         return false;
-    Window focus = 0;
-    int revertTo = 0;
-    XGetInputFocus (display, &focus, &revertTo);
-    // Up from the focus window to the root: the window or one of its descendants has it.
-    while (focus != 0 && focus != PointerRoot)
-    {
-        if (focus == (Window)window)
-            return true;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree (children);
-        if (focus == root)
-            return false;
-        focus = parent;
-    }
-    return false;
+    // The window or one of its descendants has it.
+    const auto chain = focusChain (display);
+    return std::find (chain.begin(), chain.end(), (Window)window) != chain.end();
 }
 
 void XDisplayConnection::sendIgnoredMessage (unsigned long window) const
@@ -218,28 +229,9 @@ bool XDisplayConnection::focusIsInAnotherTopLevel (unsigned long hostTopLevel) c
 {
     if (display == nullptr)
         return false;
-    Window focus = 0;
-    int revertTo = 0;
-    XGetInputFocus (display, &focus, &revertTo);
-    // Up to the child of the root that holds the focus window.
-    while (focus != 0 && focus != PointerRoot)
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree (children);
-        if (focus == root)
-            return false;
-        if (parent == root)
-        {
-            XWindowAttributes attributes {};
-            return focus != (Window)hostTopLevel && XGetWindowAttributes (display, focus, &attributes) != 0 &&
-                   attributes.map_state == IsViewable;
-        }
-        focus = parent;
-    }
-    return false;
+    const auto chain = focusChain (display);
+    if (chain.empty() || chain.back() == (Window)hostTopLevel)
+        return false;
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes (display, chain.back(), &attributes) != 0 && attributes.map_state == IsViewable;
 }
