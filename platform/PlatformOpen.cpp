@@ -1,12 +1,14 @@
 #include "platform/PlatformOpen.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
-#include <thread>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -22,8 +24,36 @@ OpenCommandHandler& installedHandler()
     return handler;
 }
 
+// The program as execvp would find it, resolved before forking: the forked child may only make
+// async-signal-safe calls. Empty entries of PATH (the current folder) are skipped.
+std::string findProgram (const juce::String& name)
+{
+    if (name.containsChar ('/'))
+        return name.toStdString();
+    const auto* path = std::getenv ("PATH");
+    for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "/usr/bin:/bin", ":", {}))
+    {
+        if (folder.isEmpty())
+            continue;
+        const auto candidate = (folder + "/" + name).toStdString();
+        struct stat info
+        {
+        };
+        if (stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode) && access (candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Starts the command as a grandchild that nobody waits for: the intermediate child exits at once
+// and is reaped here, so the host keeps no zombie and no thread of the module waits on the opener
+// (the module may be unloaded long before the viewer it started is closed).
 bool startDetached (const juce::StringArray& command)
 {
+    const auto program = findProgram (command[0]);
+    if (program.empty())
+        return false;
+
     std::vector<std::string> arguments;
     for (const auto& argument : command)
         arguments.push_back (argument.toStdString());
@@ -32,20 +62,45 @@ bool startDetached (const juce::StringArray& command)
         argv.push_back (argument.data());
     argv.push_back (nullptr);
 
-    // The opener has nothing to read from the host, nor should it inherit the host's terminal input.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-    pid_t child = 0;
-    const auto result = posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    if (result != 0)
+    // Closed by a successful exec; an exec failure writes its errno into it.
+    int report[2];
+    if (pipe2 (report, O_CLOEXEC) != 0)
         return false;
 
-    // Reaped on a thread of its own so the host is left with no zombie and never waits for it.
-    std::thread ([child] { waitpid (child, nullptr, 0); }).detach();
-    return true;
+    const auto child = fork();
+    if (child < 0)
+    {
+        close (report[0]);
+        close (report[1]);
+        return false;
+    }
+    if (child == 0)
+    {
+        if (fork() == 0)
+        {
+            // The opener has nothing to read from the host.
+            if (const auto input = open ("/dev/null", O_RDONLY); input >= 0)
+                dup2 (input, STDIN_FILENO);
+            execve (program.c_str(), argv.data(), environ);
+            const int error = errno;
+            [[maybe_unused]] const auto written = write (report[1], &error, sizeof (error));
+            _exit (127);
+        }
+        _exit (0);
+    }
+
+    close (report[1]);
+    int status = 0;
+    while (waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    int execError = 0;
+    ssize_t got = 0;
+    while ((got = read (report[0], &execError, sizeof (execError))) < 0 && errno == EINTR)
+    {
+    }
+    close (report[0]);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0 && got == 0;
 }
 } // namespace
 
