@@ -256,6 +256,22 @@ TEST (WarningInlinePanel, ButtonsRunTheirHandlersAndCancelHidesWithoutOne)
     }
 }
 
+// Font 0.18 h: 28.8 in a panel 160 high.
+TEST (WarningInlinePanel, TheMessageFontFollowsThePanelHeight)
+{
+    WarningInlinePanel panel;
+    panel.setSize (480, 160);
+    panel.setMessage ("HOLD");
+    // Ink is whatever the white text lightens above the dark backdrop.
+    const auto text = PixelCountSupport::areaWhere (render (panel), { 2, 2, 476, 108 },
+                                                    [] (juce::Colour c)
+                                                    { return c.getBrightness() > backdrop.getBrightness() + 0.02f; });
+    const auto expected = PixelCountSupport::renderedInk ("HOLD", juce::Font (juce::FontOptions (0.18f * 160.0f)));
+    EXPECT_NEAR (text.getHeight(), expected.getHeight(), 1);
+    EXPECT_NEAR (text.getWidth(), expected.getWidth(), 1);
+    EXPECT_NEAR (text.getCentreX(), 240, 1);
+}
+
 TEST (WarningInlinePanel, PaintsTheMessageInWhiteInItsBandOverTheBackdrop)
 {
     WarningInlinePanel panel;
