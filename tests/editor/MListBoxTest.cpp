@@ -287,8 +287,8 @@ TEST_F (PresetListBoxTest, TheThemeColoursTheFrameRowsAndText)
     EXPECT_TRUE (looksLike (selected, theme.getColour (0.85f)));
 }
 
-// A row 60 high: m = 7, s = 46, the name at x = 63 in a font 48 high; every glyph in the base colour
-// unless it is a favourite's star.
+// A row 60 high: m = 7, s = 46, the star's font 66 high, the name at x = 63 in a font 48 high; every
+// glyph in the base colour unless it is a favourite's star.
 TEST_F (PresetListBoxTest, RowsDrawAnOpenStarAndTheNameAtTheirSizesInTheBaseColour)
 {
     PhosphorTheme theme;
@@ -307,6 +307,12 @@ TEST_F (PresetListBoxTest, RowsDrawAnOpenStarAndTheNameAtTheirSizesInTheBaseColo
     EXPECT_EQ (PixelCountSupport::countPixels (image, starSquare,
                                                [] (juce::Colour c) { return looksLike (c, starYellow, 40); }),
                0);
+
+    // The star's font is 1.1 h = 66 high; a glyph wider than the square is only narrowed.
+    const auto star = PixelCountSupport::drawnArea (image, { 2, row.getY(), 51, row.getHeight() });
+    const auto openStar = PixelCountSupport::renderedInk (juce::String::fromUTF8 ("\xe2\x98\x86"),
+                                                          juce::Font (juce::FontOptions (66.0f)));
+    EXPECT_NEAR (star.getHeight(), openStar.getHeight(), 1);
 
     const auto name = PixelCountSupport::drawnArea (image, row.withLeft (7 + 46).withTrimmedBottom (1));
     const auto nameFont = juce::Font (juce::FontOptions (48.0f));
