@@ -259,6 +259,8 @@ TEST (WarningInlinePanel, ButtonsRunTheirHandlersAndCancelHidesWithoutOne)
 // Font 0.18 h: 28.8 in a panel 160 high.
 TEST (WarningInlinePanel, TheMessageFontFollowsThePanelHeight)
 {
+    PhosphorTheme theme;
+    const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
     WarningInlinePanel panel;
     panel.setSize (480, 160);
     panel.setMessage ("HOLD");
@@ -266,10 +268,38 @@ TEST (WarningInlinePanel, TheMessageFontFollowsThePanelHeight)
     const auto text = PixelCountSupport::areaWhere (render (panel), { 2, 2, 476, 108 },
                                                     [] (juce::Colour c)
                                                     { return c.getBrightness() > backdrop.getBrightness() + 0.02f; });
-    const auto expected = PixelCountSupport::renderedInk ("HOLD", juce::Font (juce::FontOptions (0.18f * 160.0f)));
+    const auto expected = PixelCountSupport::renderedInk (
+        "HOLD", juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (0.18f * 160.0f)));
     EXPECT_NEAR (text.getHeight(), expected.getHeight(), 1);
     EXPECT_NEAR (text.getWidth(), expected.getWidth(), 1);
     EXPECT_NEAR (text.getCentreX(), 240, 1);
+}
+
+// A theme change swaps the default typeface; a message painted before must not keep the old one.
+TEST (WarningInlinePanel, TheMessageFollowsADefaultTypefaceChange)
+{
+    WarningInlinePanel panel;
+    panel.setSize (480, 160);
+    panel.setMessage ("Delete this preset?");
+    const auto inkOf = [&panel]
+    {
+        return PixelCountSupport::areaWhere (render (panel), { 2, 2, 476, 108 },
+                                             [] (juce::Colour c)
+                                             { return c.getBrightness() > backdrop.getBrightness() + 0.02f; });
+    };
+
+    PhosphorTheme theme;
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        SCOPED_TRACE ((int)type);
+        theme.setThemeType (type);
+        const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+        const auto expected = PixelCountSupport::renderedInk (
+            panel.getMessage(), juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (0.18f * 160.0f)));
+        const auto text = inkOf();
+        EXPECT_NEAR (text.getWidth(), expected.getWidth(), 1);
+        EXPECT_NEAR (text.getHeight(), expected.getHeight(), 1);
+    }
 }
 
 TEST (WarningInlinePanel, PaintsTheMessageInWhiteInItsBandOverTheBackdrop)

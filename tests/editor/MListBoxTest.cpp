@@ -293,6 +293,9 @@ TEST_F (PresetListBoxTest, RowsDrawAnOpenStarAndTheNameAtTheirSizesInTheBaseColo
 {
     PhosphorTheme theme;
     theme.setThemeType (PhosphorThemeType::green);
+    const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+    const auto themeFont = [&theme] (float height)
+    { return juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (height)); };
     list.theme = &theme;
     model.theme = &theme;
     layOut (60);
@@ -310,18 +313,39 @@ TEST_F (PresetListBoxTest, RowsDrawAnOpenStarAndTheNameAtTheirSizesInTheBaseColo
 
     // The star's font is 1.1 h = 66 high; a glyph wider than the square is only narrowed.
     const auto star = PixelCountSupport::drawnArea (image, { 2, row.getY(), 51, row.getHeight() });
-    const auto openStar = PixelCountSupport::renderedInk (juce::String::fromUTF8 ("\xe2\x98\x86"),
-                                                          juce::Font (juce::FontOptions (66.0f)));
+    const auto openStar = PixelCountSupport::renderedInk (juce::String::fromUTF8 ("\xe2\x98\x86"), themeFont (66.0f));
     EXPECT_NEAR (star.getHeight(), openStar.getHeight(), 1);
 
     const auto name = PixelCountSupport::drawnArea (image, row.withLeft (7 + 46).withTrimmedBottom (1));
-    const auto nameFont = juce::Font (juce::FontOptions (48.0f));
-    const auto expected = PixelCountSupport::renderedInk (presetDisplayName (fileOf (1)), nameFont);
+    const auto expected = PixelCountSupport::renderedInk (presetDisplayName (fileOf (1)), themeFont (48.0f));
     EXPECT_NEAR (name.getHeight(), expected.getHeight(), 1);
     EXPECT_NEAR (name.getWidth(), expected.getWidth(), 1);
     // The ink starts where it starts after the pen position of a line drawn at x = 48.
     EXPECT_NEAR (name.getX(), 63 + expected.getX() - 48, 1);
     EXPECT_GT (PixelCountSupport::countPixels (image, name, inBase), 40);
+}
+
+// A theme change swaps the default typeface; rows painted before must not keep the old one.
+TEST_F (PresetListBoxTest, RowsFollowADefaultTypefaceChange)
+{
+    PhosphorTheme theme;
+    list.theme = &theme;
+    model.theme = &theme;
+    layOut (40);
+    const auto row = list.getRowPosition (2, true);
+
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        SCOPED_TRACE ((int)type);
+        theme.setThemeType (type);
+        const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+        // m = 5, s = 30: the name starts right of 35 in a font 32 high.
+        const auto name = PixelCountSupport::drawnArea (KnobTestSupport::render (list), row.withLeft (35));
+        const auto expected = PixelCountSupport::renderedInk (
+            presetDisplayName (fileOf (2)), juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (32.0f)));
+        EXPECT_NEAR (name.getWidth(), expected.getWidth(), 1);
+        EXPECT_NEAR (name.getHeight(), expected.getHeight(), 1);
+    }
 }
 
 TEST_F (PresetListBoxTest, TheFavouritesViewRefreshesTheListBox)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 
@@ -59,4 +60,23 @@ inline juce::Rectangle<int> renderedInk (const juce::String& text, const juce::F
     }
     return drawnArea (image, image.getBounds());
 }
+
+// Sets the typeface that fonts naming no typeface resolve to, as the editor does for its theme, and
+// puts the one found before back afterwards.
+class ScopedDefaultTypeface
+{
+public:
+    explicit ScopedDefaultTypeface (juce::Typeface::Ptr typeface)
+        : previous (defaultLook().getTypefaceForFont (juce::Font (juce::FontOptions {})))
+    {
+        defaultLook().setDefaultSansSerifTypeface (typeface);
+    }
+
+    ~ScopedDefaultTypeface() { defaultLook().setDefaultSansSerifTypeface (previous); }
+
+private:
+    static juce::LookAndFeel& defaultLook() { return juce::LookAndFeel::getDefaultLookAndFeel(); }
+
+    juce::Typeface::Ptr previous;
+};
 } // namespace PixelCountSupport
