@@ -159,6 +159,31 @@ TEST (SaveAsInlinePanel, LayoutScalesWithThePanelAndTruncates)
     }
 }
 
+// A theme change swaps the default typeface; the name shown next time is typed in the new one.
+TEST (SaveAsInlinePanel, TheNameFollowsADefaultTypefaceChangeWhenShownAgain)
+{
+    const auto nameInk = [] (SaveAsInlinePanel& panel)
+    {
+        panel.showWithText ("Vocal Glue");
+        panel.nameEditor.setHighlightedRegion ({});
+        return PixelCountSupport::areaWhere (render (panel), panel.nameEditor.getBounds().reduced (3),
+                                             [] (juce::Colour c) { return c.getBrightness() > 0.6f; });
+    };
+
+    PhosphorTheme theme;
+    SaveAsInlinePanel panel;
+    panel.setSize (480, 160);
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        SCOPED_TRACE ((int)type);
+        theme.setThemeType (type);
+        const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+        SaveAsInlinePanel fresh;
+        fresh.setSize (480, 160);
+        EXPECT_EQ (nameInk (panel), nameInk (fresh));
+    }
+}
+
 TEST (SaveAsInlinePanel, PaintsAFramedDarkBackdropAndTheGreyHintWhileEmpty)
 {
     SaveAsInlinePanel panel;
