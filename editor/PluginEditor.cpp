@@ -38,7 +38,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
         processor.presetLibrary.setValueTreeState (&processor.valueTreeState);
         processor.presetLibrary.setUndoManager (&processor.undoManager);
         processor.presetLibrary.loadDefaultPreset (processor);
-        // The preset manager then shows the loaded preset's name.
+        presetManager.refreshPresetName();
     }
 
     // The amber typeface for everything that names no typeface, until the theme is restored.
@@ -56,7 +56,8 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
     addAndMakeVisible (tooltipStrip);
     addChildComponent (versionWindow);
     versionWindow.addComponentListener (this);
-    // The preset manager panel is added here, last, so that it lies on top.
+    // Last, so that the panel lies over the sections.
+    addAndMakeVisible (presetManager);
 
     auto& panel = meteringRegion.loudnessPanel;
     wireHoverText();
@@ -129,7 +130,14 @@ void PluginEditor::paint (juce::Graphics& g)
     if (!isAboutBoxUp())
     {
         g.fillAll (theme.getBackgroundColour());
-        // The preset manager's request to store the window size is served here.
+        // A preset just became current: it keeps the size of the window it was loaded into, and
+        // the marker is cleared after the size has been written.
+        if (presetManager.storeWindowSizePending != 0)
+        {
+            presetManager.storeWindowSizePending = 0;
+            storeWindowSize();
+            presetManager.clearModifiedDot();
+        }
         return;
     }
 
@@ -162,6 +170,8 @@ void PluginEditor::resized()
     place (utilityRow, layout.utilityRow);
     place (tooltipStrip, layout.tooltipStrip);
     place (versionWindow, layout.versionWindow);
+
+    presetManager.setBounds (EditorLayout::presetManagerBounds (getWidth(), getHeight()));
 }
 
 void PluginEditor::componentVisibilityChanged (juce::Component& component)
@@ -231,7 +241,7 @@ void PluginEditor::showHoverText (const juce::String& text)
 std::vector<juce::Component*> PluginEditor::mainSections()
 {
     // In order: header, metering region, controls row, utility row, help strip, preset manager.
-    return { &headerBar, &meteringRegion, &controlsRow, &utilityRow, &tooltipStrip };
+    return { &headerBar, &meteringRegion, &controlsRow, &utilityRow, &tooltipStrip, &presetManager };
 }
 
 void PluginEditor::setMainSectionsVisible (bool shouldBeVisible)
@@ -275,7 +285,7 @@ void PluginEditor::applyThemeType (PhosphorThemeType type)
         theme.setThemeType (type);
     EditorPreferences::setThemeType (*preferences, type);
     lookAndFeel.applyTheme();
-    // The preset manager is recoloured here.
+    presetManager.setTheme (&theme);
 }
 
 void PluginEditor::applyIntensityOffset (float offset)
@@ -308,7 +318,7 @@ void PluginEditor::restorePreferences()
     processor.setSkyTau (skyTau);
 
     lookAndFeel.applyTheme();
-    // The preset manager panel takes the theme here.
+    presetManager.setTheme (&theme);
 }
 
 void PluginEditor::applySkyTau (float seconds)

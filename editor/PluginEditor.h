@@ -12,6 +12,7 @@
 #include "editor/UtilityRow.h"
 #include "editor/VersionWindowGui.h"
 #include "engine/PluginProcessor.h"
+#include "presets/MPresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,7 +87,7 @@ private:
     UtilityRow utilityRow { theme, processor.valueTreeState, processor.abSlotManager };
     TooltipStrip tooltipStrip { theme };
     VersionWindowGui versionWindow { processor, theme };
-    // The preset manager panel comes here.
+    MPresetManager presetManager { processor };
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> trimAttachment;
     juce::Image overlayBackdrop;
     // EN, DE, JA dark, then EN, DE, JA print.

@@ -127,4 +127,10 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
         removeWhatStatesNeverHold (*xml);
     return xml;
 }
+
+juce::ValueTree parseState (const void* data, int sizeInBytes)
+{
+    const auto xml = parse (data, sizeInBytes);
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
 } // namespace StateBlob

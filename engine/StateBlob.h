@@ -25,6 +25,10 @@ namespace StateBlob
 // follows text).
 std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
 
+// The state tree of a blob, or an invalid tree when the processor would refuse the blob. Lets a
+// caller check a preset file before anything depends on it being loaded.
+juce::ValueTree parseState (const void* data, int sizeInBytes);
+
 // In the children of a restored state tree (or an A/B slot), a stored parameter value that is
 // no finite number becomes the parameter's default. Every child naming a parameter counts,
 // whatever its type: the state tree connects them all.

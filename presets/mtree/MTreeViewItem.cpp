@@ -27,19 +27,6 @@ void resizeLater (juce::Component* component)
         });
 }
 
-// Depth first; every item passed on the way is opened, which fills it from disk.
-MTreeViewItem* findFolderItem (MTreeViewItem* item, const juce::String& path)
-{
-    if (item->folder.getFullPathName() == path)
-        return item;
-    if (!item->isOpen())
-        item->setOpen (true);
-    for (int i = 0; i < item->getNumSubItems(); ++i)
-        if (auto* found = findFolderItem (item->getSubItem (i), path))
-            return found;
-    return nullptr;
-}
-
 void refreshTree (MTreeView& tree, const juce::String& targetPath)
 {
     const juce::Component::SafePointer<juce::Component> parent (tree.getParentComponent());
@@ -53,7 +40,7 @@ void refreshTree (MTreeView& tree, const juce::String& targetPath)
             presetsItem->clearSubItems();
             presetsItem->itemOpennessChanged (true);
             presetsItem->treeHasChanged();
-            if (auto* target = findFolderItem (presetsItem, targetPath))
+            if (auto* target = MTreeViewItem::findFolderItem (presetsItem, targetPath))
             {
                 target->setOpen (true);
                 target->setSelected (true, true);
@@ -327,6 +314,21 @@ void MTreeViewItem::refreshNow()
 }
 
 //==================================================================================================
+MTreeViewItem* MTreeViewItem::findFolderItem (MTreeViewItem* item, const juce::String& path,
+                                              const MTreeViewItem* except)
+{
+    if (item == nullptr)
+        return nullptr;
+    if (item != except && item->folder.getFullPathName() == path)
+        return item;
+    if (!item->isOpen())
+        item->setOpen (true);
+    for (int i = 0; i < item->getNumSubItems(); ++i)
+        if (auto* found = findFolderItem (item->getSubItem (i), path, except))
+            return found;
+    return nullptr;
+}
+
 void MTreeViewItem::addSubItem (MTreeViewItem* newItem, int insertPosition)
 {
     if (newItem == nullptr)

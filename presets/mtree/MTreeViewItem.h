@@ -62,6 +62,10 @@ public:
     MTreeViewItem* getParentItem() const noexcept { return parentItem; }
     MTreeView* getOwnerView() const noexcept { return ownerView; }
     MTreeViewItem* getTopLevelItem() noexcept;
+    // The first item at or below `item`, depth first, whose folder has exactly this full path,
+    // `except` aside; every item passed on the way is opened, which fills it from disk.
+    static MTreeViewItem* findFolderItem (MTreeViewItem* item, const juce::String& path,
+                                          const MTreeViewItem* except = nullptr);
     int getIndexInParent() const noexcept;
     bool isLastOfSiblings() const noexcept;
 

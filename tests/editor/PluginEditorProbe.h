@@ -30,6 +30,7 @@ public:
     UtilityRow& utilityRow() { return editor.utilityRow; }
     TrimKnob& trimKnob() { return editor.meteringRegion.loudnessPanel.trimKnob; }
     std::vector<juce::Component*> mainSections() { return editor.mainSections(); }
+    MPresetManager& presetManager() { return editor.presetManager; }
     HeaderBar& headerBar() { return editor.headerBar; }
     VersionWindowGui& versionWindow() { return editor.versionWindow; }
     juce::PropertiesFile& preferences() { return *editor.preferences; }

@@ -29,12 +29,13 @@ struct Options
     juce::String layout = "stereo";
     double measureSeconds = 0.0;
     int width = 0, height = 0;
+    std::optional<juce::Point<int>> windowPosition;
 };
 
 void printUsage()
 {
     std::cerr << "usage: q58_gui_host --plugin BUNDLE --script FILE [--screenshots DIR] [--timeout-ms N] [--audio]\n"
-                 "                    [--audio-file FILE] [--layout NAME]\n"
+                 "                    [--audio-file FILE] [--layout NAME] [--window-position X Y]\n"
                  "       q58_gui_host --plugin BUNDLE --measure-cpu SECONDS [--size W H] [--audio-file FILE] [--layout NAME]\n"
                  "  --script FILE        the steps to run (tests/gui/README.md lists the commands)\n"
                  "  --screenshots DIR    where screenshots go, as NN-name.png (default: screenshots/<script>)\n"
@@ -42,6 +43,7 @@ void printUsage()
                  "  --audio              play a programme through the module in real time meanwhile\n"
                  "  --audio-file FILE    play this recording instead, looped (at the host's 48 kHz)\n"
                  "  --layout NAME        the module's channel layout: mono, stereo (default), 5.1 or 7.1.4\n"
+                 "  --window-position X Y  where the editor's window goes on the screen (default 20 20)\n"
                  "  --measure-cpu S      with the editor open and audio playing, print the message thread's\n"
                  "                       share of one core over S seconds\n"
                  "  --size W H           ask for this editor size before measuring\n";
@@ -73,6 +75,11 @@ std::optional<Options> parse (const juce::StringArray& args)
             o.layout = next();
         else if (a == "--measure-cpu")
             o.measureSeconds = next().getDoubleValue();
+        else if (a == "--window-position")
+        {
+            const auto x = next().getIntValue();
+            o.windowPosition = juce::Point<int> (x, next().getIntValue());
+        }
         else if (a == "--size")
         {
             o.width = next().getIntValue();
@@ -148,6 +155,8 @@ public:
         sessionSettings.bundlePath = options->pluginPath;
         sessionSettings.audio = options->audio;
         sessionSettings.layout = GuiHostSession::layoutNamed (options->layout);
+        if (options->windowPosition)
+            sessionSettings.windowPosition = *options->windowPosition;
         if (sessionSettings.layout.isDisabled())
             error = "layouts are mono, stereo, 5.1 or 7.1.4";
         if (error.isEmpty() && options->audioFile != juce::File())

@@ -149,6 +149,29 @@ juce::String GuiHostSession::loadState (const juce::String& name)
     return {};
 }
 
+juce::String GuiHostSession::moduleState (juce::MemoryBlock& blob) const
+{
+    if (instance == nullptr)
+        return "no module instance";
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int)hostState.getSize());
+    const auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr || !blob.fromBase64Encoding (component->getAllSubText()))
+        return "the host's state holds no component state";
+
+    // JUCE's wrapper appends data of its own after the module's blob; the blob's header says
+    // how long the module's part is (a binary XML blob: magic, length, text).
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    if (blob.getSize() < 8 || juce::ByteOrder::littleEndianInt (blob.getData()) != binaryXmlMagic)
+        return "the module's state is no binary XML blob";
+    const auto length = (size_t)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (blob.getData(), 4));
+    if (8 + length > blob.getSize())
+        return "the module's state is shorter than its header says";
+    blob.setSize (8 + length);
+    return {};
+}
+
 juce::String GuiHostSession::replaceInstance (const juce::String& stateName)
 {
     if (stateName.isNotEmpty() && states.count (stateName) == 0)

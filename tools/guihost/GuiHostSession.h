@@ -40,6 +40,9 @@ public:
     juce::String requestEditorSize (int width, int height);
     juce::String saveState (const juce::String& name);
     juce::String loadState (const juce::String& name);
+    // The module's own state blob (what its getStateInformation gives), taken out of the VST3
+    // component state the host reads from it.
+    juce::String moduleState (juce::MemoryBlock& blob) const;
     // Closes the editor, replaces the instance by a fresh one (given a saved state when `stateName`
     // is not empty) and opens its editor.
     juce::String replaceInstance (const juce::String& stateName);

@@ -23,8 +23,11 @@ juce::String RealInput::run (const juce::StringArray& arguments)
     juce::StringArray command { "xdotool" };
     command.addArray (arguments);
 
+    // The child's output is not read: JUCE's ChildProcess closes the pipe of a read process twice
+    // when it goes, and the second close can hit a file another thread of this process (the
+    // module's message thread loading a preset, say) has just opened under the same number.
     juce::ChildProcess process;
-    if (!process.start (command))
+    if (!process.start (command, 0))
         return "cannot start xdotool";
     // xdotool returns as soon as the X server has taken the events; a stuck server is a failure.
     if (!process.waitForProcessToFinish (20000))
@@ -32,9 +35,8 @@ juce::String RealInput::run (const juce::StringArray& arguments)
         process.kill();
         return "xdotool did not finish within 20 s";
     }
-    const auto output = process.readAllProcessOutput().trim();
     if (const auto code = process.getExitCode(); code != 0)
-        return "xdotool " + arguments.joinIntoString (" ") + " failed (" + number ((int)code) + "): " + output;
+        return "xdotool " + arguments.joinIntoString (" ") + " failed (exit code " + number ((int)code) + ")";
     return {};
 }
 

@@ -11,18 +11,19 @@ juce::String capture (juce::Rectangle<int> area, const juce::File& png)
 
     const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" +
                           juce::String (area.getX()) + "+" + juce::String (area.getY());
+    // Output unread, as for xdotool (RealInput::run): reading it makes JUCE close the pipe twice.
     juce::ChildProcess process;
     if (!process.start (juce::StringArray { "import", "-window", "root", "-crop", geometry, "+repage",
-                                            "PNG24:" + png.getFullPathName() }))
+                                            "PNG24:" + png.getFullPathName() },
+                        0))
         return "cannot start import";
     if (!process.waitForProcessToFinish (30000))
     {
         process.kill();
         return "import did not finish within 30 s";
     }
-    const auto output = process.readAllProcessOutput().trim();
     if (process.getExitCode() != 0 || !png.existsAsFile())
-        return "import failed: " + output;
+        return "import failed (exit code " + juce::String ((int)process.getExitCode()) + ")";
     return {};
 }
 

@@ -58,6 +58,11 @@ const std::map<juce::String, Arity>& commands()
         { "expect-output-peak", { 2, 3 } },
         { "expect-region-like", { 5, 5 } },
         { "expect-region-unlike", { 5, 5 } },
+        { "write-preset", { 1, 1 } },
+        { "expect-extra", { 2, 2 } },
+        { "expect-file", { 1, 1 } },
+        { "expect-file-contains", { 2, 2 } },
+        { "expect-file-lacks", { 2, 2 } },
     };
     return table;
 }
@@ -831,8 +836,77 @@ juce::String ScriptRunner::execute (const GuiStep& step)
         return expectOutputPeak (step);
     if (command == "expect-region-like" || command == "expect-region-unlike")
         return expectRegion (step, command == "expect-region-like");
+    if (command == "write-preset" || command == "expect-extra")
+        return moduleStateStep (step);
+    if (command == "expect-file" || command == "expect-file-contains" || command == "expect-file-lacks")
+        return expectFile (step);
 
     return "unknown command";
+}
+
+juce::String ScriptRunner::moduleStateStep (const GuiStep& step)
+{
+    const auto& w = step.words;
+    if (w[0] == "write-preset")
+    {
+        const auto file = scriptPath (w[1]);
+        if (!file)
+            return "paths start with ~/ or /";
+        return onMessageThread (
+            [this, target = *file]() -> juce::String
+            {
+                juce::MemoryBlock blob;
+                if (const auto error = session.moduleState (blob); error.isNotEmpty())
+                    return error;
+                if (!target.getParentDirectory().createDirectory() ||
+                    !target.replaceWithData (blob.getData(), blob.getSize()))
+                    return "cannot write " + target.getFullPathName();
+                return {};
+            });
+    }
+
+    // expect-extra KEY VALUE: the module's state holds the entry with that value as text.
+    return poll (
+        [this, key = w[1], expected = w[2]]() -> juce::String
+        {
+            juce::MemoryBlock blob;
+            if (const auto error = session.moduleState (blob); error.isNotEmpty())
+                return error;
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int)blob.getSize());
+            if (xml == nullptr)
+                return "the module's state is no XML";
+            for (const auto* entry : xml->getChildWithTagNameIterator ("EXTRA"))
+                if (entry->getStringAttribute ("id") == key)
+                {
+                    const auto value = entry->getStringAttribute ("value");
+                    return value == expected ? juce::String() : key + " is \"" + value + "\"";
+                }
+            return "the module's state has no " + key;
+        });
+}
+
+juce::String ScriptRunner::expectFile (const GuiStep& step)
+{
+    const auto& w = step.words;
+    const auto file = scriptPath (w[1]);
+    if (!file)
+        return "paths start with ~/ or /";
+
+    // Polled like every expectation: another process may still be about to write the file.
+    return poll (
+        [target = *file, &w]() -> juce::String
+        {
+            if (!target.existsAsFile())
+                return target.getFullPathName() + " does not exist";
+            if (w[0] == "expect-file")
+                return {};
+            const bool contains = target.loadFileAsString().contains (w[2]);
+            if (w[0] == "expect-file-contains" && !contains)
+                return target.getFullPathName() + " does not contain \"" + w[2] + "\"";
+            if (w[0] == "expect-file-lacks" && contains)
+                return target.getFullPathName() + " contains \"" + w[2] + "\"";
+            return {};
+        });
 }
 
 void ScriptRunner::run()

@@ -69,6 +69,10 @@ private:
     juce::String expectRegion (const GuiStep& step, bool alike);
     juce::String playSignal (const GuiStep& step);
     juce::String expectOutputPeak (const GuiStep& step);
+    // write-preset and expect-extra: the module's own state blob.
+    juce::String moduleStateStep (const GuiStep& step);
+    // expect-file, expect-file-contains and expect-file-lacks.
+    juce::String expectFile (const GuiStep& step);
 
     GuiHostSession& session;
     const std::vector<GuiStep> steps;

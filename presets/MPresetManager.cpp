@@ -1,0 +1,683 @@
+#include "presets/MPresetManager.h"
+
+#include "editor/PhosphorTheme.h"
+#include "engine/ParameterIds.h"
+#include "engine/PluginProcessor.h"
+#include "engine/StateBlob.h"
+#include "platform/PlatformFiles.h"
+#include "presets/CurrentPresetPath.h"
+#include "presets/mtree/FavoritesTreeItem.h"
+#include "presets/mtree/MTreeViewItem.h"
+#include "presets/mtree/PresetDisplayName.h"
+#include "presets/mtree/SuperRootItem.h"
+
+namespace
+{
+juce::String extraType()
+{
+    return Q58Ids::extraType.toString();
+}
+
+bool hasNoModifiers (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    return !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
+}
+
+int countAncestors (const MTreeViewItem& item)
+{
+    int depth = 0;
+    for (auto* parent = item.getParentItem(); parent != nullptr; parent = parent->getParentItem())
+        ++depth;
+    return depth;
+}
+} // namespace
+
+//==================================================================================================
+MPresetManager::MPresetManager (PluginProcessor& processorToUse)
+    : processor (processorToUse)
+{
+    presetsRoot = processor.presetLibrary.presetsRoot;
+    if (presetsRoot != juce::File())
+    {
+        favouritesFolder = presetsRoot.getChildFile ("FAV");
+        // A root that cannot be made is not reported: the scans then simply find nothing.
+        if (!Platform::isDirectory (presetsRoot))
+            presetsRoot.createDirectory();
+    }
+
+    presetTree.setRootItemVisible (true);
+    presetTree.setDefaultOpenness (true);
+    presetTree.setLookAndFeel (&treeLookAndFeel);
+
+    buildTreeItems();
+
+    listModel.rescanFolder (presetsRoot);
+    presetList.updateContent();
+    listModel.onPresetClicked = [this] (const juce::File& file)
+    {
+        loadPresetFile (file);
+        updateDeleteButton();
+    };
+    listModel.onPresetDoubleClicked = [this] (const juce::File& file)
+    {
+        loadPresetFile (file);
+        setBrowserVisible (false);
+    };
+    listModel.onFavouriteToggled = [this] (const juce::File&)
+    {
+        // In the favourites view an unstarred preset leaves the list at once.
+        if (!listModel.showingFavourites)
+            return;
+        presetList.repaint();
+        listModel.rescanFolder (listModel.folder);
+        rebuildTree ({});
+        if (favouritesItem != nullptr)
+            favouritesItem->setSelected (true, true);
+    };
+    listModel.listBox = &presetList;
+
+    favouritesSettings = MListBoxModel::createFavouritesFile();
+    listModel.propertiesFile = favouritesSettings.get();
+    listModel.loadFavourites();
+
+    addAndMakeVisible (presetTree);
+    addAndMakeVisible (presetList);
+    presetList.setModel (&listModel);
+    presetTree.setColour (juce::TreeView::backgroundColourId, juce::Colours::black.withAlpha (0.9f));
+    presetList.setColour (juce::ListBox::backgroundColourId, juce::Colours::black.withAlpha (0.9f));
+    presetList.keyHook = [this] (const juce::KeyPress& key) { return handleListKey (key); };
+    presetTree.onKeyPress = [this] (const juce::KeyPress& key) { return handleTreeKey (key); };
+
+    // The click handlers of Save, Save as, New Folder, Rename and Delete and the handlers of their
+    // inline panels come with the save and file operations.
+    addPanelButton (saveButton, saveLookAndFeel);
+    saveButton.setButtonText ("Save");
+    addChildComponent (overwritePanel);
+
+    newFolderButton.setButtonText ("New Folder");
+    addPanelButton (newFolderButton, newFolderLookAndFeel);
+    deleteButton.setButtonText ("Delete");
+    addPanelButton (deleteButton, deleteLookAndFeel);
+    addChildComponent (deletePanel);
+
+    setWantsKeyboardFocus (true);
+    presetList.setMultipleSelectionEnabled (false);
+    presetList.setRowSelectedOnMouseDown (true);
+    presetList.setMouseMoveSelectsRows (false);
+
+    renameButton.setButtonText ("Rename");
+    addChildComponent (renameWarningPanel);
+    addPanelButton (renameButton, renameLookAndFeel);
+    closeButton.setButtonText ("Close");
+    closeButton.onClick = [this] { setBrowserVisible (false); };
+    addPanelButton (closeButton, closeLookAndFeel);
+
+    renamePanel.nameEditor.setLookAndFeel (&nameEditorLookAndFeel);
+    addChildComponent (renamePanel);
+    saveAsButton.setButtonText ("Save as");
+    addPanelButton (saveAsButton, saveAsLookAndFeel);
+    saveAsPanel.nameEditor.setLookAndFeel (&nameEditorLookAndFeel);
+    addChildComponent (saveAsPanel);
+
+    addKeyListener (this);
+
+    addPanelButton (presetNameButton, presetNameLookAndFeel);
+    presetNameButton.onClick = [this] { openBrowser(); };
+    addPanelButton (previousPresetButton, previousPresetLookAndFeel);
+    addPanelButton (nextPresetButton, nextPresetLookAndFeel);
+    previousPresetLookAndFeel.momentary = true;
+    nextPresetLookAndFeel.momentary = true;
+
+    setOpaque (false);
+    setInterceptsMouseClicks (false, true);
+
+    startTimer (dotRepaintTimer, 500);
+    startTimer (markerHandOffTimer, 1000);
+
+    setBrowserVisible (false);
+
+    // A missing entry reads as -1, so a fresh instance shows the dot at once.
+    processor.presetModifiedPending = (int)processor.getExtraProperty (Q58Ids::Extra::redDotState, extraType());
+
+    refreshPresetName();
+    updateDeleteButton();
+}
+
+MPresetManager::~MPresetManager()
+{
+    if (presetList.getListBoxModel() != nullptr)
+        presetList.setModel (nullptr);
+    listModel.onPresetDoubleClicked = nullptr;
+    presetTree.setLookAndFeel (nullptr);
+    presetTree.deleteRootItem();
+    presetsItem = favouritesItem = superRootItem = nullptr;
+    renamePanel.nameEditor.setLookAndFeel (nullptr);
+    saveAsPanel.nameEditor.setLookAndFeel (nullptr);
+    removeKeyListener (this);
+
+    listModel.propertiesFile = nullptr;
+    if (favouritesSettings != nullptr)
+        favouritesSettings->saveIfNeeded();
+    favouritesSettings.reset();
+}
+
+//==================================================================================================
+void MPresetManager::addPanelButton (juce::ToggleButton& button, LAFs::ButtonLAF& look)
+{
+    button.setClickingTogglesState (true);
+    button.setLookAndFeel (&look);
+    addAndMakeVisible (button);
+    button.addListener (this);
+}
+
+void MPresetManager::buildTreeItems()
+{
+    onFolderSelected = [this] (const juce::File& folder) { handleFolderSelected (folder, false); };
+
+    // The favourites node is known by what it is, not by its path: a real folder named "FAV" in
+    // the presets root has the same path and must still list its own presets.
+    auto* superRoot = new SuperRootItem();
+    auto* favourites =
+        new FavoritesTreeItem ([this] (const juce::File& folder) { handleFolderSelected (folder, true); });
+    auto* presets = new MTreeViewItem (presetsRoot, onFolderSelected);
+    presets->isPresetsRoot = true;
+    superRootItem = superRoot;
+    favouritesItem = favourites;
+    presetsItem = presets;
+
+    superRoot->addSubItem (favourites, 0);
+    superRoot->addSubItem (presets, 1);
+    presetTree.setRootItem (superRoot);
+    presetTree.setRootItemVisible (false);
+    superRoot->itemOpennessChanged (true);
+    superRoot->setSelected (true, true);
+    presets->itemOpennessChanged (true);
+}
+
+void MPresetManager::rebuildTree (const juce::File& folderToSelect)
+{
+    presetTree.deleteRootItem();
+    presetsItem = favouritesItem = superRootItem = nullptr;
+    buildTreeItems();
+    if (folderToSelect != juce::File())
+        revealTreeItem (folderToSelect);
+}
+
+void MPresetManager::handleFolderSelected (const juce::File& folder, bool showsFavourites)
+{
+    if (showsFavourites)
+    {
+        listModel.setShowFavourites (true);
+        newFolderButton.setEnabled (false);
+    }
+    else
+    {
+        listModel.setShowFavourites (false);
+        listModel.rescanFolder (folder);
+        newFolderButton.setEnabled (true);
+    }
+    presetList.updateContent();
+    presetList.deselectAllRows();
+    updateDeleteButton();
+    resized();
+    repaint();
+}
+
+//==================================================================================================
+void MPresetManager::setTheme (PhosphorTheme* newTheme)
+{
+    jassert (newTheme != nullptr);
+    if (newTheme == nullptr)
+        return;
+
+    theme = newTheme;
+    listModel.theme = theme;
+    presetList.theme = theme;
+    // The tree colours its own viewport and scroll bars from the theme.
+    presetTree.setTheme (theme);
+    treeLookAndFeel.theme = theme;
+
+    const auto thumb = theme->getColour (0.7f);
+    const auto track = theme->getBackgroundColour().brighter (0.1f).withAlpha (0.4f);
+    if (auto* viewport = presetList.getViewport())
+    {
+        for (auto* component : std::initializer_list<juce::Component*> { viewport, &viewport->getVerticalScrollBar(),
+                                                                         &viewport->getHorizontalScrollBar() })
+        {
+            component->setColour (juce::ScrollBar::thumbColourId, thumb);
+            component->setColour (juce::ScrollBar::trackColourId, track);
+        }
+    }
+
+    const auto typeface = theme->getTypeface();
+    for (auto* look : buttonLookAndFeels())
+    {
+        look->theme = theme;
+        look->setDefaultSansSerifTypeface (typeface);
+    }
+    treeLookAndFeel.setDefaultSansSerifTypeface (typeface);
+    nameEditorLookAndFeel.setDefaultSansSerifTypeface (typeface);
+    repaint();
+}
+
+std::vector<LAFs::ButtonLAF*> MPresetManager::buttonLookAndFeels()
+{
+    std::vector<LAFs::ButtonLAF*> looks { &newFolderLookAndFeel,  &deleteLookAndFeel,         &renameLookAndFeel,
+                                          &closeLookAndFeel,      &previousPresetLookAndFeel, &nextPresetLookAndFeel,
+                                          &presetNameLookAndFeel, &saveLookAndFeel,           &saveAsLookAndFeel };
+    for (auto* panel : { &overwritePanel, &deletePanel, &renameWarningPanel })
+    {
+        looks.push_back (&panel->confirmLookAndFeel);
+        looks.push_back (&panel->cancelLookAndFeel);
+    }
+    for (auto* panel : { &saveAsPanel, &renamePanel })
+    {
+        looks.push_back (&panel->confirmLookAndFeel);
+        looks.push_back (&panel->cancelLookAndFeel);
+    }
+    return looks;
+}
+
+//==================================================================================================
+int MPresetManager::nameRowHeight() const
+{
+    return (int)(22.0 * getHeight() / 265.0);
+}
+
+juce::Rectangle<int> MPresetManager::dotArea() const
+{
+    const auto side = (int)(nameRowHeight() / 2.5);
+    return { presetNameButton.getX(), presetNameButton.getY(), side, side };
+}
+
+void MPresetManager::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+    const auto u = nameRowHeight();
+    const auto unit = width / 780.0;
+
+    const auto placeInNameRow = [&] (juce::ToggleButton& button, LAFs::ButtonLAF& look, int x, int w)
+    {
+        button.setBounds ((int)(x * unit), 0, (int)(w * unit), u);
+        look.setButtonHeight ((float)u);
+    };
+    placeInNameRow (previousPresetButton, previousPresetLookAndFeel, 170, 30);
+    placeInNameRow (presetNameButton, presetNameLookAndFeel, 200, 270);
+    placeInNameRow (nextPresetButton, nextPresetLookAndFeel, 470, 30);
+
+    const juce::Rectangle<int> panelArea ((int)(0.1 * width), (int)(0.3 * height), (int)(0.8 * width),
+                                          (int)(0.4 * height));
+    for (juce::Component* panel : std::initializer_list<juce::Component*> {
+             &overwritePanel, &deletePanel, &renameWarningPanel, &saveAsPanel, &renamePanel })
+        panel->setBounds (panelArea);
+
+    const auto browserTop = (int)(1.2 * u);
+    const auto browserHeight = (int)(height - 2.5 * u);
+    presetTree.setBounds (0, browserTop, (int)(0.4 * width), browserHeight);
+    presetList.setBounds ((int)(0.4 * width), browserTop, (int)(0.6 * width), browserHeight);
+
+    const auto indent = (int)(0.03 * width);
+    if (presetTree.getIndentSize() != indent)
+        presetTree.setIndentSize (indent);
+
+    const auto rowHeight = (int)(0.06 * height);
+    if (superRootItem != nullptr)
+    {
+        layOutTreeItems (*superRootItem, 0, rowHeight, presetTree.getWidth(), indent);
+        if (favouritesItem != nullptr)
+        {
+            favouritesItem->setItemHeight (rowHeight);
+            favouritesItem->setItemWidth (
+                std::max (1, presetTree.getWidth() - indent * countAncestors (*favouritesItem)));
+        }
+        presetTree.updateVisibleItems();
+    }
+
+    presetList.setRowHeight (std::max (1, rowHeight));
+    presetList.updateContent();
+
+    const std::pair<juce::ToggleButton*, LAFs::ButtonLAF*> bottomRow[] {
+        { &newFolderButton, &newFolderLookAndFeel }, { &saveButton, &saveLookAndFeel },
+        { &saveAsButton, &saveAsLookAndFeel },       { &renameButton, &renameLookAndFeel },
+        { &deleteButton, &deleteLookAndFeel },       { &closeButton, &closeLookAndFeel },
+    };
+    for (int i = 0; i < 6; ++i)
+    {
+        bottomRow[i].first->setBounds ((int)(i * (width / 6.0)), height - u, width / 6, u);
+        bottomRow[i].second->setButtonHeight ((float)u);
+    }
+}
+
+void MPresetManager::layOutTreeItems (MTreeViewItem& item, int depth, int rowHeight, int treeWidth, int indent)
+{
+    item.setItemHeight (rowHeight);
+    item.setItemWidth (std::max (1, treeWidth - indent * depth));
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+        if (auto* child = item.getSubItem (i))
+            layOutTreeItems (*child, depth + 1, rowHeight, treeWidth, indent);
+}
+
+//==================================================================================================
+void MPresetManager::paint (juce::Graphics& g)
+{
+    if (browserFade <= 0.0f)
+        return;
+    g.setColour (juce::Colours::black.withAlpha (browserFade));
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.1f * (float)getHeight(), (float)getWidth(), (float)getHeight()));
+}
+
+void MPresetManager::paintOverChildren (juce::Graphics& g)
+{
+    const auto u = nameRowHeight();
+    if (closeButton.isVisible())
+    {
+        const auto colour = theme != nullptr ? theme->getColour (0.7f) : juce::Colour (0xFFD3D3D3);
+        g.setColour (colour.withAlpha (0.7f));
+        g.drawRect (juce::Rectangle<float> (0.0f, (float)u, (float)getWidth(), (float)getHeight()), 1.0f);
+    }
+
+    if (processor.presetModifiedPending != 0)
+    {
+        const auto diameter = (float)u / 2.5f;
+        g.setColour (theme != nullptr ? theme->getColour (0.7f) : juce::Colour (0xFFD3D3D3));
+        g.fillEllipse ((float)presetNameButton.getX(), (float)presetNameButton.getY(), diameter, diameter);
+    }
+}
+
+//==================================================================================================
+void MPresetManager::setBrowserVisible (bool show)
+{
+    for (juce::Component* part :
+         std::initializer_list<juce::Component*> { &presetTree, &presetList, &newFolderButton, &saveButton,
+                                                   &saveAsButton, &renameButton, &deleteButton, &closeButton })
+        part->setVisible (show);
+    for (juce::Component* panel : std::initializer_list<juce::Component*> {
+             &overwritePanel, &deletePanel, &renameWarningPanel, &saveAsPanel, &renamePanel })
+        panel->setVisible (false);
+    browserFade = show ? 0.7f : 0.0f;
+    repaint();
+    resized();
+}
+
+void MPresetManager::openBrowser()
+{
+    const auto file = CurrentPresetPath::fileForStoredName (
+        presetsRoot, processor.getExtraProperty (Q58Ids::Extra::presetName, extraType()).toString());
+    if (const auto name = presetDisplayName (file); file != juce::File() && name.isNotEmpty())
+    {
+        presetNameButton.setButtonText (name);
+        currentPresetFile = file;
+    }
+
+    selectFolder (file);
+    setBrowserVisible (!closeButton.isVisible());
+    for (juce::Component* panel : std::initializer_list<juce::Component*> {
+             &overwritePanel, &deletePanel, &renameWarningPanel, &saveAsPanel, &renamePanel })
+        panel->setVisible (false);
+    resized();
+    if (presetList.isVisible())
+        presetList.grabKeyboardFocus();
+}
+
+//==================================================================================================
+void MPresetManager::buttonClicked (juce::Button* button)
+{
+    int offset = 0;
+    if (button == &previousPresetButton)
+        offset = -1;
+    else if (button == &nextPresetButton)
+        offset = 1;
+    else
+        return;
+
+    // Without a current preset inside the root, the arrows step through the root itself.
+    const auto folder =
+        currentPresetFile.isAChildOf (presetsRoot) ? currentPresetFile.getParentDirectory() : presetsRoot;
+    rebuildTree (folder);
+    listModel.rescanFolder (folder);
+    presetList.updateContent();
+    if (const auto row = listModel.indexOfFile (currentPresetFile); row >= 0)
+        presetList.selectRow (row);
+    else
+        presetList.deselectAllRows();
+    presetList.updateContent();
+    loadPresetAtOffset (offset);
+    resized();
+}
+
+//==================================================================================================
+bool MPresetManager::keyPressed (const juce::KeyPress& key)
+{
+    // Reaches here only while the focus is on the panel or one of its buttons: the tree and the
+    // list consume every key. The overwrite itself comes with the save operations.
+    const auto code = key.getKeyCode();
+    return key.getModifiers().isCtrlDown() && (code == 's' || code == 'S');
+}
+
+bool MPresetManager::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    return false;
+}
+
+bool MPresetManager::handleTreeKey (const juce::KeyPress& key)
+{
+    if (superRootItem == nullptr || !hasNoModifiers (key))
+        return false;
+
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::upKey)
+        presetTree.moveSelectedRow (-1);
+    else if (code == juce::KeyPress::downKey)
+        presetTree.moveSelectedRow (1);
+    else if (code == juce::KeyPress::homeKey)
+        presetTree.moveSelectedRow (-0x3fffffff);
+    else if (code == juce::KeyPress::endKey)
+        presetTree.moveSelectedRow (0x3fffffff);
+    else if (code == juce::KeyPress::pageUpKey || code == juce::KeyPress::pageDownKey)
+        presetTree.moveByPages (code == juce::KeyPress::pageDownKey ? 1 : -1);
+    else if (code == juce::KeyPress::returnKey)
+        return presetTree.toggleOpenSelectedItem();
+    else if (code == juce::KeyPress::rightKey)
+    {
+        presetList.selectRow (std::max (presetList.getLastRowSelected(), 0));
+        loadSelectedRow();
+        // Delete follows what is now selected: an empty favourites list leaves it nothing to delete.
+        updateDeleteButton();
+        presetList.grabKeyboardFocus();
+    }
+    else
+        return false;
+    return true;
+}
+
+bool MPresetManager::handleListKey (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::leftKey)
+    {
+        presetTree.grabKeyboardFocus();
+        presetList.deselectAllRows();
+        updateDeleteButton();
+        return false;
+    }
+    if (code == juce::KeyPress::returnKey)
+    {
+        setBrowserVisible (false);
+        repaint();
+        return true;
+    }
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        const auto last = presetList.getLastRowSelected();
+        const auto row = code == juce::KeyPress::upKey ? std::max (0, last - 1)
+                                                       : std::min (std::max (0, last + 1), listModel.getNumRows() - 1);
+        presetList.selectRow (row);
+        loadSelectedRow();
+    }
+    return false;
+}
+
+void MPresetManager::loadSelectedRow()
+{
+    if (listModel.showingFavourites)
+        loadPresetFile (listModel.getFile (presetList.getSelectedRow()));
+    else
+        loadPresetAtOffset (0);
+}
+
+//==================================================================================================
+void MPresetManager::clearModifiedDot()
+{
+    processor.setExtraProperty (0, Q58Ids::Extra::redDotState, extraType());
+    processor.presetModifiedPending = 0;
+    processor.stopTimer (0);
+    startTimer (markerHandOffTimer, 1000);
+}
+
+void MPresetManager::timerCallback (int timerID)
+{
+    if (timerID == dotRepaintTimer)
+    {
+        repaint (dotArea());
+    }
+    else if (timerID == markerHandOffTimer)
+    {
+        stopTimer (markerHandOffTimer);
+        processor.startTimer (0, 1000);
+    }
+}
+
+//==================================================================================================
+void MPresetManager::setCurrentPreset (const juce::File& file)
+{
+    processor.setExtraProperty (CurrentPresetPath::storedNameForFile (presetsRoot, file), Q58Ids::Extra::presetName,
+                                extraType());
+    storeWindowSizePending = 1;
+    clearModifiedDot();
+    currentPresetFile = file;
+    presetNameButton.setButtonText (presetDisplayName (file));
+}
+
+void MPresetManager::refreshPresetName()
+{
+    const auto file = CurrentPresetPath::fileForStoredName (
+        presetsRoot, processor.getExtraProperty (Q58Ids::Extra::presetName, extraType()).toString());
+    if (file == juce::File())
+        return;
+    if (const auto name = presetDisplayName (file); name.isNotEmpty())
+    {
+        presetNameButton.setButtonText (name);
+        currentPresetFile = file;
+    }
+}
+
+juce::String MPresetManager::getCurrentPresetName()
+{
+    return CurrentPresetPath::presetNameOf (processor.getExtraProperty (Q58Ids::Extra::presetName, extraType()));
+}
+
+bool MPresetManager::loadIfRestorable (const juce::File& file)
+{
+    // A preset that the processor would refuse never becomes the current one: a later save would
+    // otherwise write the unrelated live state over it.
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes) || !StateBlob::parseState (bytes.getData(), (int)bytes.getSize()).isValid())
+        return false;
+
+    processor.setExtraProperty (0, Q58Ids::Extra::version, extraType());
+    processor.setStateInformation (bytes.getData(), (int)bytes.getSize());
+    return true;
+}
+
+void MPresetManager::loadPresetFile (const juce::File& file)
+{
+    if (file == juce::File() || !file.existsAsFile())
+        return;
+    if (!loadIfRestorable (file))
+        return;
+    setCurrentPreset (file);
+    repaint();
+}
+
+void MPresetManager::loadPresetAtOffset (int offset)
+{
+    const auto row = presetList.getSelectedRow() + offset;
+    if (row < 0 || row >= listModel.getNumRows())
+        return;
+
+    const auto file = listModel.getFile (row);
+    if (!loadIfRestorable (file))
+        return;
+
+    listModel.rescanFolder (listModel.folder);
+    presetList.updateContent();
+    selectListedFile (file);
+    setCurrentPreset (file);
+    repaint();
+}
+
+void MPresetManager::selectListedFile (const juce::File& file)
+{
+    if (const auto row = listModel.indexOfFile (file); row >= 0)
+    {
+        presetList.selectRow (row);
+        presetList.scrollToEnsureRowIsOnscreen (row);
+    }
+}
+
+void MPresetManager::updateDeleteButton()
+{
+    // Delete is offered only when it has something to act on: the selected preset, or with no
+    // row selected the listed folder, which is never the presets root nor the favourites.
+    bool hasTarget = presetList.getNumSelectedRows() > 0;
+    if (!hasTarget)
+        hasTarget =
+            !listModel.showingFavourites && listModel.folder != presetsRoot && Platform::isDirectory (listModel.folder);
+    deleteButton.setEnabled (hasTarget);
+}
+
+//==================================================================================================
+void MPresetManager::selectFolder (const juce::File& target)
+{
+    if (target == juce::File() || !Platform::exists (target))
+        return;
+    if (target != presetsRoot && !target.isAChildOf (presetsRoot))
+        return;
+
+    if (target.isDirectory())
+    {
+        revealTreeItem (target);
+        listModel.rescanFolder (target);
+        presetList.updateContent();
+        return;
+    }
+
+    const auto parent = target.getParentDirectory();
+    if (!parent.isDirectory())
+        return;
+    revealTreeItem (parent);
+    listModel.rescanFolder (parent);
+    presetList.updateContent();
+    selectListedFile (target);
+}
+
+MTreeViewItem* MPresetManager::findTreeItem (MTreeViewItem* start, const juce::File& folder)
+{
+    // The favourites node shares its path with a real "FAV" folder but never stands for it.
+    return MTreeViewItem::findFolderItem (start, folder.getFullPathName(), favouritesItem);
+}
+
+void MPresetManager::revealTreeItem (const juce::File& folder)
+{
+    auto* root = presetTree.getRootItem();
+    if (root == nullptr)
+        return;
+    if (auto* item = findTreeItem (root, folder))
+    {
+        item->setOpen (true);
+        item->setSelected (true, true);
+        presetTree.scrollToKeepItemVisible (item);
+    }
+}

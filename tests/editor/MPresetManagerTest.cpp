@@ -1,0 +1,670 @@
+#include "EditorFixture.h"
+#include "KnobTestSupport.h"
+#include "MPresetManagerProbe.h"
+#include "PluginEditorProbe.h"
+
+#include "editor/PhosphorTheme.h"
+#include "engine/ParameterIds.h"
+#include "presets/mtree/FavoritesTreeItem.h"
+#include "unit/ProcessorFixture.h"
+#include "unit/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+const juce::String extra = Q58Ids::extraType.toString();
+
+// A processor as a VST3 host makes it, in a throw-away home, and a preset manager panel of
+// 600 × 400 pixels over it, as the editor lays one out. The processor has just loaded its Default.
+class MPresetManagerTest : public ::testing::Test
+{
+protected:
+    MPresetManagerTest() { root = home.presetsRoot(); }
+
+    MPresetManager& open()
+    {
+        manager.reset();
+        manager = std::make_unique<MPresetManager> (*processor);
+        manager->setTheme (&theme);
+        manager->setSize (600, 400);
+        probe = std::make_unique<MPresetManagerProbe> (*manager);
+        return *manager;
+    }
+
+    float gain() { return processor->valueTreeState.getRawParameterValue (Q58Ids::gain)->load(); }
+    void setGain (float db) { ProcessorFixture::setParameter (*processor, Q58Ids::gain, db); }
+    juce::String storedName() { return processor->getExtraProperty (Q58Ids::Extra::presetName, extra).toString(); }
+
+    // A preset file of the live state with the gain set, as a save would write it.
+    juce::File writePreset (const juce::String& relativePath, float gainDb)
+    {
+        return writePreset (relativePath, gainDb, *processor, root);
+    }
+
+    static juce::File writePreset (const juce::String& relativePath, float gainDb, PluginProcessor& source,
+                                   const juce::File& presetsRoot)
+    {
+        auto* parameter = source.valueTreeState.getParameter (Q58Ids::gain);
+        const auto saved = parameter->getValue();
+        ProcessorFixture::setParameter (source, Q58Ids::gain, gainDb);
+        juce::MemoryBlock blob;
+        source.getStateInformation (blob);
+        parameter->setValueNotifyingHost (saved);
+        const auto file = presetsRoot.getChildFile (relativePath + Q58Ids::presetExtension);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (blob.getData(), blob.getSize());
+        return file;
+    }
+
+    juce::StringArray listedNames()
+    {
+        juce::StringArray names;
+        for (int i = 0; i < probe->model().getNumRows(); ++i)
+            names.add (probe->model().getFile (i).getFileNameWithoutExtension());
+        return names;
+    }
+
+    static juce::KeyPress key (int code, juce::ModifierKeys mods = {}) { return { code, mods, 0 }; }
+
+    TemporaryHome home;
+    juce::File root;
+    std::unique_ptr<PluginProcessor> processor = ProcessorFixture::makeProcessor();
+    PhosphorTheme theme;
+    std::unique_ptr<MPresetManager> manager;
+    std::unique_ptr<MPresetManagerProbe> probe;
+};
+
+// Runs the message loop (timers included) until the condition holds or a generous limit passes.
+template <typename Condition> bool runMessageLoopUntil (Condition condition)
+{
+    for (int i = 0; i < 2000 && !condition(); ++i)
+    {
+        KnobTestSupport::dispatchPendingMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return condition();
+}
+} // namespace
+
+//==================================================================================================
+TEST_F (MPresetManagerTest, BuildsOnAMissingPresetsRootWithTheBrowserClosed)
+{
+    root.deleteRecursively();
+    open();
+
+    EXPECT_TRUE (root.isDirectory());
+    auto* superRoot = probe->superRoot();
+    ASSERT_NE (superRoot, nullptr);
+    ASSERT_EQ (superRoot->getNumSubItems(), 2);
+    EXPECT_EQ (superRoot->getSubItem (0), probe->favouritesItem());
+    EXPECT_EQ (superRoot->getSubItem (1), probe->presetsItem());
+    EXPECT_TRUE (probe->presetsItem()->isPresetsRoot);
+    EXPECT_EQ (probe->presetsItem()->folder, root);
+    EXPECT_FALSE (probe->tree().isRootItemVisible());
+    EXPECT_EQ (probe->model().folder, root);
+    EXPECT_EQ (probe->model().getNumRows(), 0);
+
+    // Closed: only the name row shows, with nothing drawn behind it.
+    EXPECT_FALSE (probe->tree().isVisible());
+    EXPECT_FALSE (probe->list().isVisible());
+    for (auto* button : probe->bottomButtons())
+        EXPECT_FALSE (button->isVisible()) << button->getButtonText();
+    for (auto* panel : probe->inlinePanels())
+        EXPECT_FALSE (panel->isVisible());
+    EXPECT_TRUE (probe->nameButton().isVisible());
+    EXPECT_TRUE (probe->previousButton().isVisible());
+    EXPECT_TRUE (probe->nextButton().isVisible());
+    EXPECT_EQ (probe->browserFade(), 0.0f);
+    EXPECT_FALSE (manager->isOpaque());
+    bool selfClicks = true, childClicks = false;
+    manager->getInterceptsMouseClicks (selfClicks, childClicks);
+    EXPECT_FALSE (selfClicks);
+    EXPECT_TRUE (childClicks);
+
+    // The processor's Default has become the current preset.
+    EXPECT_EQ (probe->nameButton().getButtonText(), "Default");
+    EXPECT_EQ (probe->currentPresetFile(), root.getChildFile ("Default.Q58Preset"));
+
+    const juce::StringArray texts { "New Folder", "Save", "Save as", "Rename", "Delete", "Close" };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (probe->bottomButtons()[(size_t)i]->getButtonText(), texts[i]);
+    EXPECT_EQ (probe->buttonLookAndFeels().size(), 19u);
+}
+
+TEST_F (MPresetManagerTest, LaysOutSixHundredByFourHundred)
+{
+    root.getChildFile ("Live/Drums").createDirectory();
+    open();
+    manager->setBrowserVisible (true);
+
+    EXPECT_EQ (probe->previousButton().getBounds(), juce::Rectangle<int> (130, 0, 23, 33));
+    EXPECT_EQ (probe->nameButton().getBounds(), juce::Rectangle<int> (153, 0, 207, 33));
+    EXPECT_EQ (probe->nextButton().getBounds(), juce::Rectangle<int> (361, 0, 23, 33));
+    EXPECT_EQ (probe->tree().getBounds(), juce::Rectangle<int> (0, 39, 240, 317));
+    EXPECT_EQ (probe->list().getBounds(), juce::Rectangle<int> (240, 39, 360, 317));
+    EXPECT_EQ (probe->tree().getIndentSize(), 18);
+    EXPECT_EQ (probe->list().getRowHeight(), 24);
+    for (auto* panel : probe->inlinePanels())
+        EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (60, 120, 480, 160));
+    const auto buttons = probe->bottomButtons();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (buttons[(size_t)i]->getBounds(), juce::Rectangle<int> (100 * i, 367, 100, 33));
+    EXPECT_EQ (probe->dotArea(), juce::Rectangle<int> (153, 0, 13, 13));
+    // The nine buttons of the panel come first; each look knows its button's height.
+    const auto looks = probe->buttonLookAndFeels();
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ (looks[i]->getButtonHeight(), 33.0f);
+
+    // Rows 24 high; each item as wide as the tree less its indent per ancestor.
+    auto* presets = probe->presetsItem();
+    EXPECT_EQ (presets->getItemHeight(), 24);
+    EXPECT_EQ (probe->favouritesItem()->getItemHeight(), 24);
+    ASSERT_EQ (presets->getNumSubItems(), 1);
+    auto* live = presets->getSubItem (0);
+    ASSERT_EQ (live->getNumSubItems(), 1);
+    EXPECT_EQ (live->getSubItem (0)->getItemHeight(), 24);
+    EXPECT_EQ (probe->superRoot()->getItemWidth(), 240);
+    EXPECT_EQ (presets->getItemWidth(), 222);
+    EXPECT_EQ (probe->favouritesItem()->getItemWidth(), 222);
+    EXPECT_EQ (live->getItemWidth(), 204);
+    EXPECT_EQ (live->getSubItem (0)->getItemWidth(), 186);
+}
+
+//==================================================================================================
+TEST_F (MPresetManagerTest, TheMarkerComesBackTwoHandOffsAfterEveryClear)
+{
+    // A state holding "0" starts clear; the panel's one-shot then hands over to the processor's
+    // timer 0, which marks the state modified.
+    processor->setExtraProperty (0, Q58Ids::Extra::redDotState, extra);
+    open();
+    EXPECT_EQ (processor->presetModifiedPending, 0);
+    EXPECT_TRUE (manager->isTimerRunning (MPresetManager::markerHandOffTimer));
+    EXPECT_TRUE (manager->isTimerRunning (MPresetManager::dotRepaintTimer));
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor->presetModifiedPending == 1; }));
+    EXPECT_EQ ((int)processor->getExtraProperty (Q58Ids::Extra::redDotState, extra), 1);
+    EXPECT_FALSE (manager->isTimerRunning (MPresetManager::markerHandOffTimer));
+    EXPECT_FALSE (processor->isTimerRunning (0));
+
+    // A clear stops the processor's timer and starts the panel's one-shot again.
+    processor->startTimer (0, 1000);
+    manager->clearModifiedDot();
+    EXPECT_EQ (processor->presetModifiedPending, 0);
+    EXPECT_EQ ((int)processor->getExtraProperty (Q58Ids::Extra::redDotState, extra), 0);
+    EXPECT_FALSE (processor->isTimerRunning (0));
+    EXPECT_TRUE (manager->isTimerRunning (MPresetManager::markerHandOffTimer));
+
+    manager->timerCallback (MPresetManager::markerHandOffTimer);
+    EXPECT_FALSE (manager->isTimerRunning (MPresetManager::markerHandOffTimer));
+    EXPECT_TRUE (processor->isTimerRunning (0));
+}
+
+TEST_F (MPresetManagerTest, TheDotShowsAtOnceWithoutAStoredMarkerAndNotWhenClear)
+{
+    const auto dotPixel = [this]
+    {
+        juce::Image image (juce::Image::ARGB, manager->getWidth(), manager->getHeight(), true);
+        juce::Graphics g (image);
+        manager->paintEntireComponent (g, true);
+        // The middle of the dot's square, in the circle.
+        const auto centre = probe->dotArea().getCentre();
+        return image.getPixelAt (centre.x, centre.y);
+    };
+
+    ASSERT_EQ (processor->getExtraProperty (Q58Ids::Extra::redDotState, extra).toString(), "-1");
+    open();
+    EXPECT_NE (processor->presetModifiedPending, 0);
+    EXPECT_EQ (dotPixel(), theme.getColour (0.7f));
+
+    manager->clearModifiedDot();
+    EXPECT_NE (dotPixel(), theme.getColour (0.7f));
+}
+
+//==================================================================================================
+TEST_F (MPresetManagerTest, TheNameButtonOpensAndClosesTheBrowserAtTheCurrentPreset)
+{
+    const auto vocals = writePreset ("Live/Vocals", 3.0f);
+    writePreset ("Live/Bass", 2.0f);
+    processor->setExtraProperty ("Live\\Vocals", Q58Ids::Extra::presetName, extra);
+    open();
+    EXPECT_EQ (probe->nameButton().getButtonText(), "Vocals");
+
+    manager->openBrowser();
+    EXPECT_TRUE (probe->closeButton().isVisible());
+    EXPECT_TRUE (probe->tree().isVisible());
+    EXPECT_FLOAT_EQ (probe->browserFade(), 0.7f);
+    EXPECT_EQ (probe->model().folder, root.getChildFile ("Live"));
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Bass", "Vocals" }));
+    EXPECT_EQ (probe->list().getSelectedRow(), 1);
+    auto* selectedFolder = probe->tree().getSelectedItem (0);
+    ASSERT_NE (selectedFolder, nullptr);
+    EXPECT_EQ (selectedFolder->folder, root.getChildFile ("Live"));
+    EXPECT_EQ (probe->currentPresetFile(), vocals);
+
+    manager->openBrowser();
+    EXPECT_FALSE (probe->closeButton().isVisible());
+    EXPECT_FALSE (probe->list().isVisible());
+    EXPECT_EQ (probe->browserFade(), 0.0f);
+
+    manager->openBrowser();
+    probe->closeButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_FALSE (probe->closeButton().isVisible());
+}
+
+TEST_F (MPresetManagerTest, ClickingARowLoadsItAndADoubleClickAlsoClosesTheBrowser)
+{
+    const auto a = writePreset ("A", 4.0f);
+    const auto b = writePreset ("B", -5.0f);
+    open();
+    manager->openBrowser();
+    processor->setExtraProperty (0, Q58Ids::Extra::redDotState, extra);
+    processor->presetModifiedPending = 1;
+
+    probe->model().onPresetClicked (a);
+    EXPECT_FLOAT_EQ (gain(), 4.0f);
+    EXPECT_EQ (storedName(), "A");
+    EXPECT_EQ (probe->nameButton().getButtonText(), "A");
+    EXPECT_EQ (processor->presetModifiedPending, 0);
+    EXPECT_EQ (manager->storeWindowSizePending, 1);
+    EXPECT_TRUE (probe->closeButton().isVisible());
+
+    probe->model().onPresetDoubleClicked (b);
+    EXPECT_FLOAT_EQ (gain(), -5.0f);
+    EXPECT_EQ (storedName(), "B");
+    EXPECT_FALSE (probe->closeButton().isVisible());
+}
+
+TEST_F (MPresetManagerTest, APresetThatCannotBeLoadedNeverBecomesCurrent)
+{
+    const auto good = writePreset ("Good", 2.0f);
+    const auto corrupt = root.getChildFile ("Corrupt.Q58Preset");
+    corrupt.replaceWithText ("not a state");
+    const auto empty = root.getChildFile ("Empty.Q58Preset");
+    empty.create();
+    const auto vanishing = writePreset ("Vanishing", 6.0f);
+    open();
+    manager->openBrowser();
+    probe->model().onPresetClicked (good);
+    manager->clearModifiedDot();
+    processor->presetModifiedPending = 1;
+    manager->storeWindowSizePending = 0;
+
+    const auto expectUnchanged = [&] (const char* what)
+    {
+        EXPECT_EQ (storedName(), "Good") << what;
+        EXPECT_EQ (probe->nameButton().getButtonText(), "Good") << what;
+        EXPECT_EQ (probe->currentPresetFile(), good) << what;
+        EXPECT_FLOAT_EQ (gain(), 2.0f) << what;
+        EXPECT_EQ (processor->presetModifiedPending, 1) << what;
+        EXPECT_EQ (manager->storeWindowSizePending, 0) << what;
+    };
+
+    probe->model().onPresetClicked (corrupt);
+    expectUnchanged ("corrupt file");
+    probe->model().onPresetClicked (empty);
+    expectUnchanged ("empty file");
+    manager->loadPresetFile (root.getChildFile ("Missing.Q58Preset"));
+    expectUnchanged ("missing file");
+    manager->loadPresetFile (root);
+    expectUnchanged ("folder");
+
+    // Listed, then deleted outside the browser before the arrow reaches it.
+    const auto row = probe->model().indexOfFile (vanishing);
+    ASSERT_GE (row, 1);
+    probe->list().selectRow (row - 1);
+    vanishing.deleteFile();
+    manager->loadPresetAtOffset (1);
+    expectUnchanged ("deleted file");
+}
+
+//==================================================================================================
+TEST_F (MPresetManagerTest, TheArrowsStepThroughTheCurrentFolderWithoutWrappingAround)
+{
+    writePreset ("Set/A", 1.0f);
+    writePreset ("Set/B", 2.0f);
+    writePreset ("Set/C", 3.0f);
+    writePreset ("Other", 9.0f);
+    processor->setExtraProperty ("Set\\A", Q58Ids::Extra::presetName, extra);
+    open();
+    const auto click = [this] (juce::Button& button)
+    {
+        button.triggerClick();
+        KnobTestSupport::dispatchPendingMessages();
+    };
+
+    click (probe->previousButton());
+    EXPECT_EQ (storedName(), "Set\\A");
+    EXPECT_EQ (probe->model().folder, root.getChildFile ("Set"));
+    EXPECT_EQ (probe->list().getSelectedRow(), 0);
+
+    click (probe->nextButton());
+    EXPECT_EQ (storedName(), "Set\\B");
+    EXPECT_FLOAT_EQ (gain(), 2.0f);
+    click (probe->nextButton());
+    EXPECT_EQ (storedName(), "Set\\C");
+    EXPECT_EQ (probe->nameButton().getButtonText(), "C");
+
+    click (probe->nextButton());
+    EXPECT_EQ (storedName(), "Set\\C");
+    EXPECT_FLOAT_EQ (gain(), 3.0f);
+    EXPECT_EQ (probe->list().getSelectedRow(), 2);
+    auto* selectedFolder = probe->tree().getSelectedItem (0);
+    ASSERT_NE (selectedFolder, nullptr);
+    EXPECT_EQ (selectedFolder->folder, root.getChildFile ("Set"));
+
+    click (probe->previousButton());
+    EXPECT_EQ (storedName(), "Set\\B");
+}
+
+TEST_F (MPresetManagerTest, ListKeysReloadAtTheEndsAndLeftGoesBackToTheTree)
+{
+    writePreset ("A", 1.0f);
+    writePreset ("B", 2.0f);
+    open();
+    manager->openBrowser();
+    // Default, A, B.
+    ASSERT_EQ (probe->model().getNumRows(), 3);
+
+    probe->list().selectRow (0);
+    setGain (-7.0f);
+    EXPECT_FALSE (manager->handleListKey (key (juce::KeyPress::upKey)));
+    EXPECT_EQ (probe->list().getSelectedRow(), 0);
+    EXPECT_EQ (storedName(), "Default");
+    EXPECT_FLOAT_EQ (gain(), 0.0f);
+
+    EXPECT_FALSE (manager->handleListKey (key (juce::KeyPress::downKey)));
+    EXPECT_EQ (storedName(), "A");
+    EXPECT_FALSE (manager->handleListKey (key (juce::KeyPress::downKey)));
+    EXPECT_EQ (storedName(), "B");
+    setGain (-7.0f);
+    EXPECT_FALSE (manager->handleListKey (key (juce::KeyPress::downKey)));
+    EXPECT_EQ (probe->list().getSelectedRow(), 2);
+    EXPECT_FLOAT_EQ (gain(), 2.0f);
+
+    EXPECT_FALSE (manager->handleListKey (key (juce::KeyPress::leftKey)));
+    EXPECT_EQ (probe->list().getNumSelectedRows(), 0);
+    // The presets root with no row selected offers Delete nothing.
+    EXPECT_FALSE (probe->deleteButton().isEnabled());
+
+    EXPECT_TRUE (manager->handleListKey (key (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (probe->closeButton().isVisible());
+}
+
+TEST_F (MPresetManagerTest, TreeKeysMoveOpenAndCloseOnlyWithoutModifiers)
+{
+    root.getChildFile ("Live/Drums").createDirectory();
+    root.getChildFile ("Mixes").createDirectory();
+    open();
+    manager->setBrowserVisible (true);
+    auto& tree = probe->tree();
+    const auto selectedFolder = [&tree]
+    { return tree.getSelectedItem (0) != nullptr ? tree.getSelectedItem (0)->folder : juce::File(); };
+
+    // Favorites is the first row, the presets root the second.
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::homeKey)));
+    EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::downKey)));
+    EXPECT_EQ (selectedFolder(), root);
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::endKey)));
+    EXPECT_EQ (selectedFolder(), root.getChildFile ("Mixes"));
+    EXPECT_EQ (probe->model().folder, root.getChildFile ("Mixes"));
+
+    for (const auto mods :
+         { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
+    {
+        EXPECT_FALSE (manager->handleTreeKey (key (juce::KeyPress::homeKey, mods)));
+        EXPECT_FALSE (manager->handleTreeKey (key (juce::KeyPress::upKey, mods)));
+        EXPECT_EQ (selectedFolder(), root.getChildFile ("Mixes"));
+    }
+
+    // Return on a folder without sub-folders does nothing.
+    EXPECT_FALSE (manager->handleTreeKey (key (juce::KeyPress::returnKey)));
+
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::homeKey)));
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::downKey)));
+    EXPECT_EQ (selectedFolder(), root);
+    EXPECT_TRUE (probe->presetsItem()->isOpen());
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (probe->presetsItem()->isOpen());
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (probe->presetsItem()->isOpen());
+
+    EXPECT_FALSE (manager->handleTreeKey (key ('x')));
+}
+
+TEST_F (MPresetManagerTest, RightInTheTreeLoadsTheFirstRow)
+{
+    writePreset ("Live/Keys", 5.0f);
+    open();
+    manager->setBrowserVisible (true);
+    manager->revealTreeItem (root.getChildFile ("Live"));
+    ASSERT_EQ (probe->model().folder, root.getChildFile ("Live"));
+
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::rightKey)));
+    EXPECT_EQ (storedName(), "Live\\Keys");
+    EXPECT_FLOAT_EQ (gain(), 5.0f);
+    EXPECT_TRUE (probe->deleteButton().isEnabled());
+}
+
+TEST_F (MPresetManagerTest, CtrlSIsThePanelsOwnKey)
+{
+    open();
+    const struct
+    {
+        juce::KeyPress press;
+        bool taken;
+    } cases[] = {
+        { key ('s', juce::ModifierKeys::ctrlModifier), true },
+        { key ('S', juce::ModifierKeys::ctrlModifier), true },
+        { key ('S', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier)), true },
+        { key ('s'), false },
+        { key ('s', juce::ModifierKeys::altModifier), false },
+        { key ('d', juce::ModifierKeys::ctrlModifier), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (manager->keyPressed (c.press), c.taken) << c.press.getTextDescription();
+    // The key listener it registers on itself answers nothing.
+    EXPECT_FALSE (manager->keyPressed (key ('s', juce::ModifierKeys::ctrlModifier), manager.get()));
+}
+
+//==================================================================================================
+TEST_F (MPresetManagerTest, AMissingPresetNameIsNoName)
+{
+    auto& state = processor->valueTreeState.state;
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).getProperty ("id").toString() == Q58Ids::Extra::presetName)
+            state.removeChild (i, nullptr);
+    ASSERT_EQ (storedName(), "-1");
+
+    open();
+    EXPECT_EQ (probe->nameButton().getButtonText(), "");
+    EXPECT_EQ (manager->getCurrentPresetName(), "");
+    manager->openBrowser();
+    EXPECT_EQ (probe->nameButton().getButtonText(), "");
+    EXPECT_EQ (probe->currentPresetFile(), juce::File());
+}
+
+TEST_F (MPresetManagerTest, AStoredNameLeadingOutsideThePresetsRootIsIgnored)
+{
+    const auto outside = home.documents().getChildFile ("Elsewhere.Q58Preset");
+    writePreset ("Inside", 1.0f).moveFileTo (outside);
+    processor->setExtraProperty ("..\\..\\..\\Elsewhere", Q58Ids::Extra::presetName, extra);
+
+    open();
+    EXPECT_EQ (probe->nameButton().getButtonText(), "");
+    EXPECT_EQ (probe->currentPresetFile(), juce::File());
+    manager->openBrowser();
+    EXPECT_EQ (probe->currentPresetFile(), juce::File());
+    EXPECT_EQ (probe->model().folder, root);
+    // Nothing outside the root is listed or loaded by the arrows either.
+    probe->nextButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_EQ (probe->model().folder, root);
+    EXPECT_TRUE (probe->currentPresetFile().isAChildOf (root));
+}
+
+TEST_F (MPresetManagerTest, ARealFolderNamedFavStaysReachable)
+{
+    const auto fav = root.getChildFile ("FAV");
+    const auto inFav = writePreset ("FAV/Kept", 1.0f);
+    open();
+    manager->setBrowserVisible (true);
+
+    manager->revealTreeItem (fav);
+    auto* selected = probe->tree().getSelectedItem (0);
+    ASSERT_NE (selected, nullptr);
+    EXPECT_NE (selected, probe->favouritesItem());
+    EXPECT_EQ (selected->folder, fav);
+    EXPECT_FALSE (probe->model().showingFavourites);
+    EXPECT_EQ (probe->model().indexOfFile (inFav), 0);
+    EXPECT_TRUE (probe->newFolderButton().isEnabled());
+
+    probe->favouritesItem()->setSelected (true, true);
+    EXPECT_TRUE (probe->model().showingFavourites);
+    EXPECT_FALSE (probe->newFolderButton().isEnabled());
+}
+
+TEST_F (MPresetManagerTest, DeleteIsEnabledOnlyWithATarget)
+{
+    const auto keys = writePreset ("Live/Keys", 1.0f);
+    open();
+    manager->setBrowserVisible (true);
+
+    // Right in an empty favourites view selects nothing and leaves nothing to delete.
+    probe->favouritesItem()->setSelected (true, true);
+    ASSERT_TRUE (probe->model().showingFavourites);
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::rightKey)));
+    EXPECT_EQ (probe->list().getNumSelectedRows(), 0);
+    EXPECT_FALSE (probe->deleteButton().isEnabled());
+
+    // A favourite listed there is a target once Right selects it.
+    probe->model().addFavourite (keys.getFullPathName());
+    probe->favouritesItem()->setSelected (false, true);
+    probe->favouritesItem()->setSelected (true, true);
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::rightKey)));
+    EXPECT_EQ (probe->list().getSelectedRow(), 0);
+    EXPECT_TRUE (probe->deleteButton().isEnabled());
+    EXPECT_EQ (storedName(), "Live\\Keys");
+
+    // A sub-folder with nothing selected is a target itself; the presets root is not.
+    manager->revealTreeItem (root.getChildFile ("Live"));
+    EXPECT_TRUE (probe->deleteButton().isEnabled());
+    manager->revealTreeItem (root);
+    EXPECT_FALSE (probe->deleteButton().isEnabled());
+}
+
+TEST_F (MPresetManagerTest, UnstarringInTheFavouritesViewDropsTheRowAtOnce)
+{
+    const auto a = writePreset ("A", 1.0f);
+    const auto b = writePreset ("B", 2.0f);
+    open();
+    probe->model().addFavourite (a.getFullPathName());
+    probe->model().addFavourite (b.getFullPathName());
+    probe->favouritesItem()->setSelected (true, true);
+    ASSERT_EQ (listedNames(), juce::StringArray ({ "A", "B" }));
+
+    probe->model().removeFavourite (a.getFullPathName());
+    probe->model().onFavouriteToggled (a);
+    EXPECT_TRUE (probe->model().showingFavourites);
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "B" }));
+    EXPECT_EQ (probe->tree().getSelectedItem (0), probe->favouritesItem());
+}
+
+//==================================================================================================
+TEST_F (MPresetManagerTest, TheEditorHostsThePanelAndStoresTheWindowSizeAfterALoad)
+{
+    EditorFixture fixture;
+    const auto a = writePreset ("A", 1.0f, *fixture.processor, fixture.home.presetsRoot());
+    auto& editor = fixture.open();
+    PluginEditorProbe editorProbe (editor);
+    auto& panel = editorProbe.presetManager();
+    EXPECT_EQ (panel.getParentComponent(), &editor);
+    EXPECT_EQ (panel.getBounds(), EditorLayout::presetManagerBounds (editor.getWidth(), editor.getHeight()));
+    // Over every section.
+    for (auto* section : editorProbe.mainSections())
+        if (section != &panel)
+            EXPECT_LT (editor.getIndexOfChildComponent (section), editor.getIndexOfChildComponent (&panel));
+
+    editor.setSize (1000, EditorLayout::heightForWidth (1000));
+    EXPECT_EQ (panel.getBounds(), EditorLayout::presetManagerBounds (1000, EditorLayout::heightForWidth (1000)));
+
+    panel.loadPresetFile (a);
+    fixture.processor->presetModifiedPending = 1;
+    ASSERT_EQ (panel.storeWindowSizePending, 1);
+    fixture.paint();
+    EXPECT_EQ (panel.storeWindowSizePending, 0);
+    EXPECT_EQ ((int)fixture.getExtra (Q58Ids::Extra::windowWidth), 1000);
+    EXPECT_EQ ((int)fixture.getExtra (Q58Ids::Extra::windowHeight), EditorLayout::heightForWidth (1000));
+    EXPECT_EQ (fixture.processor->presetModifiedPending, 0);
+
+    // A theme change reaches the panel's looks.
+    editorProbe.applyThemeType (PhosphorThemeType::green);
+    MPresetManagerProbe panelProbe (panel);
+    EXPECT_EQ (panelProbe.treeLookAndFeel().theme, &editorProbe.theme());
+    for (auto* look : panelProbe.buttonLookAndFeels())
+        EXPECT_EQ (look->theme, &editorProbe.theme());
+}
+
+TEST_F (MPresetManagerTest, TheOpenBrowserTakesEitherThemeAtBothEndsOfTheSizeRange)
+{
+    EditorFixture fixture;
+    writePreset ("Live/Bright", 6.0f, *fixture.processor, fixture.home.presetsRoot());
+    writePreset ("Live/Dark", -6.0f, *fixture.processor, fixture.home.presetsRoot());
+    fixture.setExtra ("Live\\Dark", Q58Ids::Extra::presetName);
+    auto& editor = fixture.open();
+    PluginEditorProbe editorProbe (editor);
+    auto& panel = editorProbe.presetManager();
+    MPresetManagerProbe panelProbe (panel);
+    panelProbe.model().addFavourite (panelProbe.currentPresetFile().getFullPathName());
+    panel.openBrowser();
+    ASSERT_EQ (panelProbe.list().getSelectedRow(), 1);
+
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        editorProbe.applyThemeType (type);
+        for (const auto width : { 780, 1560 })
+        {
+            editor.setSize (width, EditorLayout::heightForWidth (width));
+            // The tree lays its rows out on the next pass of the message loop.
+            KnobTestSupport::dispatchPendingMessages();
+            const auto image = fixture.paint();
+            const auto name = juce::String ("preset-browser-") +
+                              (type == PhosphorThemeType::green ? "green-" : "amber-") + juce::String (width);
+            KnobTestSupport::saveSnapshot (image, name);
+
+            // The selected row (Dark) is tinted with the theme's emphasis colour, left of its name.
+            const auto list = panelProbe.list().getScreenBounds() - editor.getScreenPosition();
+            const auto row = panelProbe.list().getRowPosition (1, true);
+            const auto pixel = image.getPixelAt (list.getX() + row.getWidth() / 2, list.getY() + row.getCentreY());
+            if (type == PhosphorThemeType::green)
+                EXPECT_GT (pixel.getGreen(), pixel.getRed() + 20) << name << " " << pixel.toString();
+            else
+                EXPECT_GT (pixel.getRed(), pixel.getGreen() + 20) << name << " " << pixel.toString();
+        }
+    }
+}
+
+TEST_F (MPresetManagerTest, PageKeysMoveTheTreeSelectionByAViewful)
+{
+    for (int i = 10; i < 40; ++i)
+        root.getChildFile ("Folder " + juce::String (i)).createDirectory();
+    open();
+    manager->setBrowserVisible (true);
+    KnobTestSupport::dispatchPendingMessages();
+    auto& tree = probe->tree();
+
+    // From Favorites (y 0, 24 high) a page down goes to the first row at or below 317 - 24 = 293:
+    // Favorites, the root at 24, then the folders from 48 on, 24 apart, so the twelfth folder.
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::homeKey)));
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::pageDownKey)));
+    ASSERT_NE (tree.getSelectedItem (0), nullptr);
+    EXPECT_EQ (tree.getSelectedItem (0)->folder, root.getChildFile ("Folder 21"));
+    EXPECT_TRUE (manager->handleTreeKey (key (juce::KeyPress::pageUpKey)));
+    EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
+    EXPECT_FALSE (manager->handleTreeKey (key (juce::KeyPress::pageDownKey, juce::ModifierKeys::shiftModifier)));
+    EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
+}
