@@ -1,6 +1,7 @@
 #include "presets/mtree/FavoritesTreeItem.h"
 
 #include "editor/PhosphorTheme.h"
+#include "presets/DefaultTypefaceFont.h"
 #include "presets/PresetLibrary.h"
 #include "presets/mtree/MTreeView.h"
 
@@ -37,8 +38,7 @@ void FavoritesTreeItem::paintItem (juce::Graphics& g, int width, int height)
 {
     const auto* theme = getOwnerView() != nullptr ? getOwnerView()->getTheme() : nullptr;
     g.setColour (theme != nullptr ? theme->getColour (0.85f) : juce::Colours::white);
-    g.setFont (juce::Font (
-        juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), (float)height * 0.9f, juce::Font::plain)));
+    g.setFont (defaultTypefaceFont ((float)height * 0.9f));
     g.drawText (
         label,
         juce::Rectangle<float> ((float)(int)((float)width * 0.12f), 0.0f, (float)std::max (width, 0), (float)height),

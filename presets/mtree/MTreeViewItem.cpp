@@ -2,6 +2,7 @@
 
 #include "editor/PhosphorTheme.h"
 #include "platform/PlatformFiles.h"
+#include "presets/DefaultTypefaceFont.h"
 #include "presets/PresetLibrary.h"
 #include "presets/mtree/FavoritesTreeItem.h"
 #include "presets/mtree/MTreeView.h"
@@ -135,8 +136,7 @@ void MTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
     const auto* theme = ownerView != nullptr ? ownerView->getTheme() : nullptr;
     const auto colour = theme != nullptr ? theme->getColour (0.85f) : juce::Colours::white;
 
-    g.setFont (juce::Font (
-        juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), (float)height * 0.8f, juce::Font::plain)));
+    g.setFont (defaultTypefaceFont ((float)height * 0.8f));
     const auto lineX = (float)(int)((float)indent * 0.5f);
     g.setColour (colour.withAlpha ((juce::uint8)102));
     g.drawLine (lineX, 0.0f, lineX, (float)height);

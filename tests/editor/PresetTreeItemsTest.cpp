@@ -1,4 +1,5 @@
 #include "MTreeViewTestSupport.h"
+#include "PixelCountSupport.h"
 
 #include "editor/PhosphorTheme.h"
 #include "presets/PresetLibrary.h"
@@ -420,4 +421,60 @@ TEST_F (PresetTreeItemsTest, SnapshotOfTheTree)
     const auto line = image.getPixelAt ((bass.getX() + 9) * scale, (bass.getY() + 2) * scale);
     EXPECT_TRUE (KnobTestSupport::looksLike (
         line, theme.getBackgroundColour().overlaidWith (text.withAlpha ((juce::uint8)102)), 12));
+}
+
+// A theme change swaps the default typeface; labels painted before must not keep the old one.
+TEST_F (PresetTreeItemsTest, LabelsFollowADefaultTypefaceChange)
+{
+    makeFolders ({ "Vocals" });
+    PhosphorTheme theme;
+    tree.setTheme (&theme);
+    build();
+    for (int row = 0; row < tree.getNumRowsInTree(); ++row)
+        tree.getItemOnRow (row)->setItemWidth (-1);
+    tree.updateVisibleItems();
+    settle();
+    auto* vocals = itemFor ("Vocals");
+    ASSERT_NE (vocals, nullptr);
+
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        SCOPED_TRACE ((int)type);
+        theme.setThemeType (type);
+        const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+        juce::Image image (juce::Image::ARGB, tree.getWidth(), tree.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            tree.paintEntireComponent (g, false);
+        }
+        const auto themeFont = [&theme] (float height)
+        { return juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (height)); };
+
+        // Folders are labelled an indent and 5 in, in a font 0.8 of the row high; Favorites at 12%
+        // of the body, 0.9 of the row high. Left of the label lies only the guide line.
+        struct Case
+        {
+            MTreeViewItem* item;
+            juce::String label;
+            int labelX;
+            float fontShare;
+        };
+        const auto favoritesBody = favorites->getItemPosition (true);
+        const auto vocalsBody = vocals->getItemPosition (true);
+        for (const auto& c : { Case { favorites, "Favorites",
+                                      favoritesBody.getX() + (int)((float)favoritesBody.getWidth() * 0.12f), 0.9f },
+                               Case { vocals, "Vocals", vocalsBody.getX() + 18 + 5, 0.8f } })
+        {
+            SCOPED_TRACE (c.label);
+            // Inside the tree's one-pixel frame.
+            const auto body = c.item->getItemPosition (true)
+                                  .withHeight (c.item->getItemHeight())
+                                  .getIntersection (tree.getLocalBounds().reduced (1));
+            const auto ink = PixelCountSupport::drawnArea (image, body.withLeft (c.labelX - 2));
+            const auto expected =
+                PixelCountSupport::renderedInk (c.label, themeFont ((float)c.item->getItemHeight() * c.fontShare));
+            EXPECT_NEAR (ink.getWidth(), expected.getWidth(), 1);
+            EXPECT_NEAR (ink.getHeight(), expected.getHeight(), 1);
+        }
+    }
 }

@@ -203,6 +203,19 @@ int XDisplayConnection::pendingHostEvents (unsigned long hostTopLevel) const
     return pending;
 }
 
+int XDisplayConnection::nudgeBufferedHostEvents (unsigned long hostTopLevel) const
+{
+    auto* hostDisplay = juce::XWindowSystem::getInstance()->getDisplay();
+    if (hostDisplay == nullptr || display == nullptr)
+        return 0;
+    XLockDisplay (hostDisplay);
+    const int buffered = XEventsQueued (hostDisplay, QueuedAlready);
+    XUnlockDisplay (hostDisplay);
+    if (buffered > 0 && hostTopLevel != 0)
+        sendIgnoredMessage (hostTopLevel);
+    return buffered;
+}
+
 juce::StringArray XDisplayConnection::viewableTopLevelTitles() const
 {
     juce::StringArray titles;

@@ -48,6 +48,11 @@ public:
     // top-level window is sent a message so that JUCE reads its connection again.
     int pendingHostEvents (unsigned long hostTopLevel) const;
 
+    // The events that JUCE's connection has already read from its socket and not yet handled, with
+    // no round trip of its own; they wait until more data arrives, so when there are some the
+    // host's top-level window is sent a message that makes JUCE read them.
+    int nudgeBufferedHostEvents (unsigned long hostTopLevel) const;
+
     // Whether the X input focus lies in a viewable top-level window other than `hostTopLevel`, or
     // below one: a menu or dialog the module opened has taken it.
     bool focusIsInAnotherTopLevel (unsigned long hostTopLevel) const;

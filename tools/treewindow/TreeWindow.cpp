@@ -150,6 +150,19 @@ juce::String TreeWindow::describeRows() const
 
 void TreeWindow::timerCallback()
 {
+    logRowsIfChanged();
+    // Input that Xlib read in during one of the window's own round trips (a repaint, isShowing's
+    // property read) would otherwise wait for the next event, which in a test may never come.
+    // Checked last, so that no round trip of this callback swallows the message sent.
+    if (const auto* peer = getPeer())
+        if (const auto buffered =
+                display.nudgeBufferedHostEvents ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle());
+            buffered > 0)
+            log ("x-events-buffered " + juce::String (buffered));
+}
+
+void TreeWindow::logRowsIfChanged()
+{
     // Only once the window is on screen with its rows laid out does a test act on them.
     if (!isShowing() || tree.getNumRowsInTree() == 0 || !rowsAreLaidOut())
         return;

@@ -14,8 +14,8 @@ class XDisplayConnection;
 // manager builds it: a hidden super root holding Favorites and the presets root of $HOME, open by
 // default, rows at a fixed height across the tree's width, the theme given. It is the container of
 // the tree's item drags. What a test needs to know goes to `log`, one line at a time: every folder
-// reported, every warning, every key the tree's hook receives, and the rows on screen whenever
-// they change.
+// reported, every warning, every key the tree's hook receives, the rows on screen whenever they
+// change, and each time X events were found buffered unread (and so read at once).
 class TreeWindow final : public juce::Component, public juce::DragAndDropContainer, private juce::Timer
 {
 public:
@@ -34,6 +34,8 @@ private:
     // Where the keyboard focus is (in the tree for JUCE, in this window for the X server), then one
     // line per row: its screen bounds, depth, openness, selection and label.
     juce::String describeRows() const;
+    // Logs the rows once they are laid out, whenever they differ from the last logged.
+    void logRowsIfChanged();
     void timerCallback() override;
 
     XDisplayConnection& display;
