@@ -49,6 +49,10 @@ MPresetManager::MPresetManager (PluginProcessor& processorToUse)
     presetTree.setRootItemVisible (true);
     presetTree.setDefaultOpenness (true);
     presetTree.setLookAndFeel (&treeLookAndFeel);
+    // Every row is laid out to the tree's own width, so the slack the tree keeps beside its widest
+    // row would only ever scroll sideways into empty space.
+    if (auto* treeViewport = presetTree.getViewport())
+        treeViewport->setScrollBarsShown (true, false, false, false);
 
     buildTreeItems();
 

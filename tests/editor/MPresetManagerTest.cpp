@@ -173,6 +173,27 @@ TEST_F (MPresetManagerTest, LaysOutSixHundredByFourHundred)
     EXPECT_EQ (live->getSubItem (0)->getItemWidth(), 186);
 }
 
+// Every row is laid out to the tree's width, so sideways there is nothing to scroll to: the slack
+// the tree leaves beside its widest row must not bring up a horizontal scroll bar.
+TEST_F (MPresetManagerTest, TheTreeScrollsOnlyUpAndDown)
+{
+    for (int i = 0; i < 30; ++i)
+        root.getChildFile ("Folder " + juce::String (i)).createDirectory();
+    open();
+    manager->setBrowserVisible (true);
+
+    auto* viewport = probe->tree().getViewport();
+    ASSERT_NE (viewport, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return viewport->getVerticalScrollBar().isVisible(); }));
+    EXPECT_GT (viewport->getViewedComponent()->getWidth(), viewport->getMaximumVisibleWidth());
+    EXPECT_FALSE (viewport->getHorizontalScrollBar().isVisible());
+
+    // A sideways wheel or trackpad swipe leaves the view where it is.
+    const juce::MouseWheelDetails sideways { -1.0f, 0.0f, false, false, false };
+    viewport->mouseWheelMove (KnobTestSupport::eventOn (*viewport, { 20.0f, 20.0f }), sideways);
+    EXPECT_EQ (viewport->getViewPositionX(), 0);
+}
+
 //==================================================================================================
 TEST_F (MPresetManagerTest, TheMarkerComesBackTwoHandOffsAfterEveryClear)
 {
