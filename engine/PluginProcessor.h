@@ -210,6 +210,7 @@ private:
 
     // Gain control loop.
     std::vector<double> sidechain, slowGains;
+    std::vector<float> slowReductions; // dB per 8x sample, before they become gains
     std::atomic<bool> referenceForms { false };
     int period8 = 8;
     int controlCounter = 0;
