@@ -698,6 +698,16 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
     // Resets asked for by other threads happen here, so the audio thread never waits for them.
     meteringEngine.carryOutRequests();
 
+    const bool plain = referenceForms.load (std::memory_order_relaxed);
+    if (plain != oversamplersPlain)
+    {
+        const auto set =
+            plain ? OversamplingStage2x::InstructionSet::avx2 : OversamplingStage2x::InstructionSet::automatic;
+        oversampler.setInstructionSet (set);
+        meteringEngine.setOversamplerInstructionSet (set);
+        oversamplersPlain = plain;
+    }
+
     // A single NaN or Inf would latch every recursive stage downstream.
     if (! buffer.hasBeenCleared())
     {

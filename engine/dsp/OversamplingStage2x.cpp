@@ -8,7 +8,8 @@
 // The kernels compute several consecutive outputs of one channel side by side in vector lanes. Each
 // lane still adds its products one by one in tap order, starting from zero, so every output is the
 // same double the direct form produces. This file is built with -ffp-contract=off: a fused
-// multiply-add would change the last bit.
+// multiply-add would change the last bit. Only the avx2Fma kernels fuse them (one rounding per tap
+// instead of two), which moves each sum by a few ulp.
 //
 // The vector loops are unrolled so the sums stay in registers, and everything below is inlined
 // into each target's entry point so it is compiled for that target.
@@ -207,10 +208,30 @@ __attribute__ ((target ("avx2"))) void decimateAvx2 (const double* a, const doub
     decimateVectors<Vec4, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
+// The same kernels with every multiply-add that the compiler can fuse fused.
+#define Q58_FUSED_KERNEL __attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast")))
+
+Q58_FUSED_KERNEL void interpolateAvx2Fma (const double* x, int numInput, const double* evenTaps, int numEven,
+                                          const double* oddTaps, int numOdd, double* out) noexcept
+{
+    interpolateVectors<Vec4, 4> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);
+}
+
+Q58_FUSED_KERNEL void decimateAvx2Fma (const double* a, const double* b, int numOutput, const double* evenTaps,
+                                       int numEven, const double* oddTaps, int numOdd, double* out) noexcept
+{
+    decimateVectors<Vec4, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
+}
+
 bool processorHasAvx2() noexcept
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
+}
+
+bool processorHasAvx2Fma() noexcept
+{
+    return processorHasAvx2() && __builtin_cpu_supports ("fma");
 }
 #else
  #define Q58_HAS_AVX2_KERNELS 0
@@ -271,6 +292,12 @@ void OversamplingStage2x::setInstructionSet (InstructionSet set) noexcept
         interpolate = interpolateAvx2;
         decimate = decimateAvx2;
         activeSet = InstructionSet::avx2;
+    }
+    if ((set == InstructionSet::automatic || set == InstructionSet::avx2Fma) && processorHasAvx2Fma())
+    {
+        interpolate = interpolateAvx2Fma;
+        decimate = decimateAvx2Fma;
+        activeSet = InstructionSet::avx2Fma;
     }
 #else
     juce::ignoreUnused (set);
