@@ -20,6 +20,7 @@ namespace
 {
 typedef double Vec2 __attribute__ ((vector_size (16)));
 typedef double Vec4 __attribute__ ((vector_size (32)));
+typedef double Vec8 __attribute__ ((vector_size (64)));
 
 // By reference: a 32-byte vector passed by value from code built without AVX changes the ABI.
 template <typename Vec>
@@ -53,13 +54,14 @@ Q58_ALWAYS_INLINE void interpolateScalar (const double* x, int first, int numInp
     }
 }
 
+// Outputs from `first` in groups of numVecs vectors while whole groups fit; returns where it stopped.
 template <typename Vec, int numVecs>
-Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const double* evenTaps, int numEven,
-                                           const double* oddTaps, int numOdd, double* out) noexcept
+Q58_ALWAYS_INLINE int interpolateGroups (const double* x, int first, int numInput, const double* evenTaps, int numEven,
+                                         const double* oddTaps, int numOdd, double* out) noexcept
 {
     constexpr int lanes = (int) (sizeof (Vec) / sizeof (double));
     constexpr int width = lanes * numVecs;
-    int i = 0;
+    int i = first;
     for (; i + width <= numInput; i += width)
     {
         Vec e[(size_t) numVecs], o[(size_t) numVecs];
@@ -106,6 +108,17 @@ Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const 
             out[2 * (i + l) + 1] = oddOut[l];
         }
     }
+    return i;
+}
+
+// Groups as wide as fit, then single vectors, then one output at a time: short calls stay vectorised.
+template <typename Vec, int numVecs>
+Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const double* evenTaps, int numEven,
+                                           const double* oddTaps, int numOdd, double* out) noexcept
+{
+    int i = interpolateGroups<Vec, numVecs> (x, 0, numInput, evenTaps, numEven, oddTaps, numOdd, out);
+    if constexpr (numVecs > 1)
+        i = interpolateGroups<Vec, 1> (x, i, numInput, evenTaps, numEven, oddTaps, numOdd, out);
     interpolateScalar (x, i, numInput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
@@ -130,12 +143,13 @@ Q58_ALWAYS_INLINE void decimateScalar (const double* a, const double* b, int fir
 }
 
 template <typename Vec, int numVecs>
-Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int numOutput, const double* evenTaps,
-                                        int numEven, const double* oddTaps, int numOdd, double* out) noexcept
+Q58_ALWAYS_INLINE int decimateGroups (const double* a, const double* b, int first, int numOutput,
+                                      const double* evenTaps, int numEven, const double* oddTaps, int numOdd,
+                                      double* out) noexcept
 {
     constexpr int lanes = (int) (sizeof (Vec) / sizeof (double));
     constexpr int width = lanes * numVecs;
-    int i = 0;
+    int i = first;
     for (; i + width <= numOutput; i += width)
     {
         Vec acc[(size_t) numVecs];
@@ -174,6 +188,16 @@ Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int nu
         for (int v = 0; v < numVecs; ++v)
             storeVec (out + i + v * lanes, acc[v]);
     }
+    return i;
+}
+
+template <typename Vec, int numVecs>
+Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int numOutput, const double* evenTaps,
+                                        int numEven, const double* oddTaps, int numOdd, double* out) noexcept
+{
+    int i = decimateGroups<Vec, numVecs> (a, b, 0, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
+    if constexpr (numVecs > 1)
+        i = decimateGroups<Vec, 1> (a, b, i, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
     decimateScalar (a, b, i, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
@@ -221,6 +245,26 @@ Q58_FUSED_KERNEL void decimateAvx2Fma (const double* a, const double* b, int num
                                        int numEven, const double* oddTaps, int numOdd, double* out) noexcept
 {
     decimateVectors<Vec4, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
+}
+
+#define Q58_FUSED_AVX512_KERNEL __attribute__ ((target ("avx512f"), optimize ("fp-contract=fast")))
+
+Q58_FUSED_AVX512_KERNEL void interpolateAvx512 (const double* x, int numInput, const double* evenTaps, int numEven,
+                                                const double* oddTaps, int numOdd, double* out) noexcept
+{
+    interpolateVectors<Vec8, 4> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);
+}
+
+Q58_FUSED_AVX512_KERNEL void decimateAvx512 (const double* a, const double* b, int numOutput, const double* evenTaps,
+                                             int numEven, const double* oddTaps, int numOdd, double* out) noexcept
+{
+    decimateVectors<Vec8, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
+}
+
+bool processorHasAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
 }
 
 bool processorHasAvx2() noexcept
@@ -298,6 +342,12 @@ void OversamplingStage2x::setInstructionSet (InstructionSet set) noexcept
         interpolate = interpolateAvx2Fma;
         decimate = decimateAvx2Fma;
         activeSet = InstructionSet::avx2Fma;
+    }
+    if ((set == InstructionSet::automatic || set == InstructionSet::avx512Fma) && processorHasAvx512())
+    {
+        interpolate = interpolateAvx512;
+        decimate = decimateAvx512;
+        activeSet = InstructionSet::avx512Fma;
     }
 #else
     juce::ignoreUnused (set);

@@ -15,13 +15,15 @@ class OversamplingStage2x
 {
 public:
     // Which kernels run; each falls back to the next narrower one the processor has. baseline and
-    // avx2 give the direct form's bits; avx2Fma (chosen by automatic) fuses its multiply-adds.
+    // avx2 give the direct form's bits; avx2Fma and avx512Fma (automatic takes the widest) fuse
+    // their multiply-adds.
     enum class InstructionSet
     {
         automatic,
         baseline,
         avx2,
-        avx2Fma
+        avx2Fma,
+        avx512Fma
     };
 
     OversamplingStage2x();

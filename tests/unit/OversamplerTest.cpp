@@ -147,7 +147,7 @@ std::vector<OversamplingStage2x::InstructionSet> instructionSetsToTest()
 {
     using IS = OversamplingStage2x::InstructionSet;
     std::vector<IS> sets { IS::baseline };
-    for (const auto set : { IS::avx2, IS::avx2Fma })
+    for (const auto set : { IS::avx2, IS::avx2Fma, IS::avx512Fma })
     {
         OversamplingStage2x probe;
         probe.setInstructionSet (set);
@@ -161,9 +161,9 @@ std::vector<OversamplingStage2x::InstructionSet> instructionSetsToTest()
 int countDifferences (OversamplingStage2x::InstructionSet set, const juce::AudioBuffer<double>& fast,
                       const juce::AudioBuffer<double>& direct, int numChannels, int numSamples)
 {
-    return set == OversamplingStage2x::InstructionSet::avx2Fma
-               ? countBeyondFusedBound (fast, direct, numChannels, numSamples)
-               : countBitDifferences (fast, direct, numChannels, numSamples);
+    using IS = OversamplingStage2x::InstructionSet;
+    return set == IS::avx2Fma || set == IS::avx512Fma ? countBeyondFusedBound (fast, direct, numChannels, numSamples)
+                                                      : countBitDifferences (fast, direct, numChannels, numSamples);
 }
 
 // Runs a signal through processUp and processDown in blocks of `blockSize` and returns the output.
