@@ -201,65 +201,32 @@ Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int nu
     decimateScalar (a, b, i, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
-// Vector counts: enough independent sums to cover the adder's latency, few enough to stay in the
-// 16 vector registers; chosen by measurement (16 channels at 512 samples, built -O3).
-void interpolateBaseline (const double* x, int numInput, const double* evenTaps, int numEven, const double* oddTaps,
-                          int numOdd, double* out) noexcept
-{
-    interpolateVectors<Vec2, 4> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);
-}
+// One interpolating and one decimating entry point for a target, with everything above inlined
+// into each so it is compiled for that target.
+#define Q58_DEFINE_KERNELS(attributes, suffix, Vec, interpolateVecs, decimateVecs)                                     \
+    attributes void interpolate##suffix (const double* x, int numInput, const double* evenTaps, int numEven,           \
+                                         const double* oddTaps, int numOdd, double* out) noexcept                      \
+    {                                                                                                                  \
+        interpolateVectors<Vec, interpolateVecs> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);               \
+    }                                                                                                                  \
+    attributes void decimate##suffix (const double* a, const double* b, int numOutput, const double* evenTaps,         \
+                                      int numEven, const double* oddTaps, int numOdd, double* out) noexcept            \
+    {                                                                                                                  \
+        decimateVectors<Vec, decimateVecs> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);                 \
+    }
 
-void decimateBaseline (const double* a, const double* b, int numOutput, const double* evenTaps, int numEven,
-                       const double* oddTaps, int numOdd, double* out) noexcept
-{
-    decimateVectors<Vec2, 4> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
-}
+// Vector counts: enough independent sums to cover the adder's latency, few enough to stay in the
+// vector registers; chosen by measurement (16 channels at 512 samples, built -O3).
+Q58_DEFINE_KERNELS (, Baseline, Vec2, 4, 4)
 
 #if defined(__x86_64__) || defined(__i386__)
  #define Q58_HAS_AVX2_KERNELS 1
 
-__attribute__ ((target ("avx2"))) void interpolateAvx2 (const double* x, int numInput, const double* evenTaps,
-                                                        int numEven, const double* oddTaps, int numOdd,
-                                                        double* out) noexcept
-{
-    interpolateVectors<Vec4, 4> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);
-}
-
-__attribute__ ((target ("avx2"))) void decimateAvx2 (const double* a, const double* b, int numOutput,
-                                                     const double* evenTaps, int numEven, const double* oddTaps,
-                                                     int numOdd, double* out) noexcept
-{
-    decimateVectors<Vec4, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
-}
+Q58_DEFINE_KERNELS (__attribute__ ((target ("avx2"))), Avx2, Vec4, 4, 8)
 
 // The same kernels with every multiply-add that the compiler can fuse fused.
-#define Q58_FUSED_KERNEL __attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast")))
-
-Q58_FUSED_KERNEL void interpolateAvx2Fma (const double* x, int numInput, const double* evenTaps, int numEven,
-                                          const double* oddTaps, int numOdd, double* out) noexcept
-{
-    interpolateVectors<Vec4, 4> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);
-}
-
-Q58_FUSED_KERNEL void decimateAvx2Fma (const double* a, const double* b, int numOutput, const double* evenTaps,
-                                       int numEven, const double* oddTaps, int numOdd, double* out) noexcept
-{
-    decimateVectors<Vec4, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
-}
-
-#define Q58_FUSED_AVX512_KERNEL __attribute__ ((target ("avx512f"), optimize ("fp-contract=fast")))
-
-Q58_FUSED_AVX512_KERNEL void interpolateAvx512 (const double* x, int numInput, const double* evenTaps, int numEven,
-                                                const double* oddTaps, int numOdd, double* out) noexcept
-{
-    interpolateVectors<Vec8, 4> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);
-}
-
-Q58_FUSED_AVX512_KERNEL void decimateAvx512 (const double* a, const double* b, int numOutput, const double* evenTaps,
-                                             int numEven, const double* oddTaps, int numOdd, double* out) noexcept
-{
-    decimateVectors<Vec8, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
-}
+Q58_DEFINE_KERNELS (__attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast"))), Avx2Fma, Vec4, 4, 8)
+Q58_DEFINE_KERNELS (__attribute__ ((target ("avx512f"), optimize ("fp-contract=fast"))), Avx512, Vec8, 4, 8)
 
 bool processorHasAvx512() noexcept
 {
