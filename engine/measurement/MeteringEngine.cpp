@@ -1,6 +1,7 @@
 #include "engine/measurement/MeteringEngine.h"
 
 #include "engine/MatchGains.h"
+#include "engine/dsp/PeakKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -595,22 +596,9 @@ float MeteringEngine::decibelsOf (float linear) noexcept
     return linear > 1.0e-20f ? 20.0f * std::log10 (linear) : (float) noLoudness;
 }
 
-// Eight running maxima side by side, which the compiler keeps in vector registers. A maximum is
-// exact, so taking it in another order gives the same value (NaN is passed over either way).
 double MeteringEngine::peakOf (const double* samples, int numSamples) noexcept
 {
-    constexpr int lanes = 8;
-    double peaks[lanes] = {};
-    int i = 0;
-    for (; i + lanes <= numSamples; i += lanes)
-        for (int l = 0; l < lanes; ++l)
-            peaks[l] = std::max (peaks[l], std::abs (samples[i + l]));
-    double peak = 0.0;
-    for (; i < numSamples; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
-    for (const double p : peaks)
-        peak = std::max (peak, p);
-    return peak;
+    return PeakKernels::peakMagnitude (samples, numSamples);
 }
 
 void MeteringEngine::measureInputPeak (int numSamples, const double* samples, std::atomic<float>& peakLinear,
