@@ -6,6 +6,7 @@
 #include "engine/SettingsMigration.h"
 #include "engine/StateBlob.h"
 #include "engine/StoredValues.h"
+#include "engine/dsp/DecibelKernels.h"
 
 #include <cmath>
 
@@ -532,6 +533,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     }
     sidechain.assign ((size_t) samplesPerBlock * 8, 0.0);
     slowGains.assign ((size_t) samplesPerBlock * 8, 1.0);
+    slowReductions.assign ((size_t)samplesPerBlock * 8, 0.0f);
 
     inputLevelCoefficient = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
     inputLevelEnvelopes.assign ((size_t) std::max (1, channelPlan.numChannels), 0.0);
@@ -692,6 +694,16 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
     // Resets asked for by other threads happen here, so the audio thread never waits for them.
     meteringEngine.carryOutRequests();
 
+    const bool plain = referenceForms.load (std::memory_order_relaxed);
+    if (plain != oversamplersPlain)
+    {
+        const auto set =
+            plain ? OversamplingStage2x::InstructionSet::avx2 : OversamplingStage2x::InstructionSet::automatic;
+        oversampler.setInstructionSet (set);
+        meteringEngine.setOversamplerInstructionSet (set);
+        oversamplersPlain = plain;
+    }
+
     // A single NaN or Inf would latch every recursive stage downstream.
     if (! buffer.hasBeenCleared())
     {
@@ -800,6 +812,8 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
         sidechain.resize ((size_t) n8, 0.0); // only when a host breaks the prepared size
     if ((int) slowGains.size() < n8)
         slowGains.resize ((size_t) n8, 1.0);
+    if ((int)slowReductions.size() < n8)
+        slowReductions.resize ((size_t)n8, 0.0f);
     double* side = sidechain.data();
     std::fill (side, side + n8, 0.0);
     for (int ch : channelPlan.linkedChannels)
@@ -852,6 +866,7 @@ void PluginProcessor::applySlowGain (int n8, const ControlTick& tick) noexcept
 {
     const double* side = sidechain.data();
     double* gains = slowGains.data();
+    float* reductions = slowReductions.data();
     bool anySlowGain = false;
     for (int i = 0; i < n8;)
     {
@@ -871,14 +886,14 @@ void PluginProcessor::applySlowGain (int n8, const ControlTick& tick) noexcept
         for (; i < end; ++i, ++controlCounter)
         {
             const float slowGr = ((float) controlCounter / (float) period8) * step + previousSlowGr;
-            const bool reduces = slowGr > 0.001f;
-            gains[i] = reduces ? (double) decibelsToGain (-slowGr) : 1.0; // x * 1 is x
-            anySlowGain = anySlowGain || reduces;
+            reductions[i] = slowGr;
+            anySlowGain = anySlowGain || slowGr > 0.001f;
         }
     }
 
     if (! anySlowGain)
         return;
+    DecibelKernels::reductionsToGains (reductions, gains, n8); // 1 where nothing reduces: x * 1 is x
     auto& buffer8x = oversampler.getBuffer8x();
     for (int ch : channelPlan.linkedChannels)
     {

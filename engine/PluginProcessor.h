@@ -99,8 +99,8 @@ public:
     float getSkyWeightedLoudness() const noexcept { return skyLw.load (std::memory_order_relaxed); }
     float getSkyPlainLevel() const noexcept { return skyLp.load (std::memory_order_relaxed); }
 
-    // Runs the plain per-sample forms of the optimised stages instead: the reference the tests
-    // compare the fast ones with.
+    // Runs the plain per-sample forms of the optimised stages instead, and oversamplers whose
+    // kernels give the direct form's bits: the reference the tests compare the fast ones with.
     void useReferenceForms (bool plain) noexcept { referenceForms.store (plain, std::memory_order_relaxed); }
 
     static constexpr int latencySamples = 3; // the eight-times oversampler's delay at the host rate
@@ -210,7 +210,9 @@ private:
 
     // Gain control loop.
     std::vector<double> sidechain, slowGains;
+    std::vector<float> slowReductions; // dB per 8x sample, before they become gains
     std::atomic<bool> referenceForms { false };
+    bool oversamplersPlain = false; // the kernels last chosen for referenceForms
     int period8 = 8;
     int controlCounter = 0;
     float previousSlowGr = 0.0f, currentSlowGr = 0.0f;

@@ -1,5 +1,7 @@
 #include "engine/dsp/CeilingSoftClipper.h"
 
+#include "engine/dsp/PeakKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,11 +36,7 @@ void CeilingSoftClipper::process (juce::AudioBuffer<double>& buffer, int numSamp
     {
         double* x = buffer.getWritePointer (ch);
 
-        // A sticky flag rather than a running maximum: the compiler vectorises this scan.
-        double anyAbove = 0.0;
-        for (int i = 0; i < numSamples; ++i)
-            anyAbove = std::abs (x[i]) > pass ? 1.0 : anyAbove;
-        if (anyAbove < 0.5)
+        if (!(PeakKernels::peakMagnitude (x, numSamples) > pass))
             continue;
 
         for (int i = 0; i < numSamples; ++i)

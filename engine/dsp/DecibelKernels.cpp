@@ -96,8 +96,26 @@ inline void reductionsToGainsLoop (const double* reductions, double* gains, int 
     }
 }
 
+// 10^y is taken in double precision and rounded once to float, so it lands on the correctly
+// rounded float or its neighbour.
+inline void floatReductionsToGainsLoop (const float* reductions, double* gains, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float reduction = reductions[i];
+        const bool reduces = reduction > 0.001f, silent = reduction >= 100.0f;
+        const float decibels = (reduces && !silent) ? -reduction : 0.0f; // keeps exp10Of in its range
+        const double g = (double)(float)exp10Of ((double)(decibels * 0.05f));
+        gains[i] = reduces ? (silent ? 0.0 : g) : 1.0;
+    }
+}
+
 void magnitudesToDecibelsBaseline (const double* m, double* d, int n) noexcept { magnitudesToDecibelsLoop (m, d, n); }
 void reductionsToGainsBaseline (const double* r, double* g, int n) noexcept { reductionsToGainsLoop (r, g, n); }
+void floatReductionsToGainsBaseline (const float* r, double* g, int n) noexcept
+{
+    floatReductionsToGainsLoop (r, g, n);
+}
 
 // The same loops compiled for AVX2 with FMA: a few ulp apart from the baseline, far inside the
 // accuracy stated above.
@@ -108,6 +126,10 @@ __attribute__ ((target ("avx2,fma"))) void magnitudesToDecibelsAvx2 (const doubl
 __attribute__ ((target ("avx2,fma"))) void reductionsToGainsAvx2 (const double* r, double* g, int n) noexcept
 {
     reductionsToGainsLoop (r, g, n);
+}
+__attribute__ ((target ("avx2,fma"))) void floatReductionsToGainsAvx2 (const float* r, double* g, int n) noexcept
+{
+    floatReductionsToGainsLoop (r, g, n);
 }
 
 bool processorHasAvx2Fma() noexcept
@@ -120,10 +142,12 @@ struct Kernels
 {
     void (*toDecibels) (const double*, double*, int) noexcept;
     void (*toGains) (const double*, double*, int) noexcept;
+    void (*floatToGains) (const float*, double*, int) noexcept;
 };
 
-const Kernels baselineKernels { magnitudesToDecibelsBaseline, reductionsToGainsBaseline };
-const Kernels avx2Kernels { magnitudesToDecibelsAvx2, reductionsToGainsAvx2 };
+const Kernels baselineKernels { magnitudesToDecibelsBaseline, reductionsToGainsBaseline,
+                                floatReductionsToGainsBaseline };
+const Kernels avx2Kernels { magnitudesToDecibelsAvx2, reductionsToGainsAvx2, floatReductionsToGainsAvx2 };
 
 // Chosen when the library loads, so the audio thread never runs a guarded static initialiser.
 std::atomic<const Kernels*> active { processorHasAvx2Fma() ? &avx2Kernels : &baselineKernels };
@@ -144,6 +168,11 @@ void magnitudesToDecibels (const double* magnitudes, double* decibels, int numSa
 void reductionsToGains (const double* reductions, double* gains, int numSamples) noexcept
 {
     activeKernels()->toGains (reductions, gains, numSamples);
+}
+
+void reductionsToGains (const float* reductions, double* gains, int numSamples) noexcept
+{
+    activeKernels()->floatToGains (reductions, gains, numSamples);
 }
 
 void useBaselineOnly (bool baselineOnly) noexcept

@@ -12,6 +12,11 @@ void magnitudesToDecibels (const double* magnitudes, double* decibels, int numSa
 // above 100 dB, else 10^(-reduction/20).
 void reductionsToGains (const double* reductions, double* gains, int numSamples) noexcept;
 
+// The same in single precision, as the slow gain is specified: gains[i] = 10^(-reductions[i] × 0.05)
+// rounded to float for reductions above 0.001 dB (0 at or above 100 dB), else 1. Within 2 ulp of
+// the C library's powf.
+void reductionsToGains (const float* reductions, double* gains, int numSamples) noexcept;
+
 // Baseline kernels even where wider ones exist (benchmarks and tests).
 void useBaselineOnly (bool baselineOnly) noexcept;
 } // namespace DecibelKernels

@@ -74,6 +74,12 @@ void Oversampler8x::prepare (double sampleRate, int newBlockSize, int newNumChan
     latency = 3;
 }
 
+void Oversampler8x::setInstructionSet (OversamplingStage2x::InstructionSet set) noexcept
+{
+    for (auto* stage : { &stage1, &stage2, &stage3 })
+        stage->setInstructionSet (set);
+}
+
 void Oversampler8x::reset() noexcept
 {
     for (auto* stage : { &stage1, &stage2, &stage3 })

@@ -30,6 +30,9 @@ public:
     OversamplingStage2x& getStage2() noexcept { return stage2; } // 2x ↔ 4x, 49 taps
     OversamplingStage2x& getStage3() noexcept { return stage3; } // 4x ↔ 8x, 33 taps
 
+    // The same kernels for all three stages.
+    void setInstructionSet (OversamplingStage2x::InstructionSet set) noexcept;
+
     int getLatencySamples() const noexcept { return latency; }
     int getNumChannels() const noexcept { return numChannels; }
     int getBlockSize() const noexcept { return blockSize; }

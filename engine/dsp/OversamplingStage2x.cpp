@@ -8,7 +8,8 @@
 // The kernels compute several consecutive outputs of one channel side by side in vector lanes. Each
 // lane still adds its products one by one in tap order, starting from zero, so every output is the
 // same double the direct form produces. This file is built with -ffp-contract=off: a fused
-// multiply-add would change the last bit.
+// multiply-add would change the last bit. Only the avx2Fma kernels fuse them (one rounding per tap
+// instead of two), which moves each sum by a few ulp.
 //
 // The vector loops are unrolled so the sums stay in registers, and everything below is inlined
 // into each target's entry point so it is compiled for that target.
@@ -19,6 +20,7 @@ namespace
 {
 typedef double Vec2 __attribute__ ((vector_size (16)));
 typedef double Vec4 __attribute__ ((vector_size (32)));
+typedef double Vec8 __attribute__ ((vector_size (64)));
 
 // By reference: a 32-byte vector passed by value from code built without AVX changes the ABI.
 template <typename Vec>
@@ -52,13 +54,14 @@ Q58_ALWAYS_INLINE void interpolateScalar (const double* x, int first, int numInp
     }
 }
 
+// Outputs from `first` in groups of numVecs vectors while whole groups fit; returns where it stopped.
 template <typename Vec, int numVecs>
-Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const double* evenTaps, int numEven,
-                                           const double* oddTaps, int numOdd, double* out) noexcept
+Q58_ALWAYS_INLINE int interpolateGroups (const double* x, int first, int numInput, const double* evenTaps, int numEven,
+                                         const double* oddTaps, int numOdd, double* out) noexcept
 {
     constexpr int lanes = (int) (sizeof (Vec) / sizeof (double));
     constexpr int width = lanes * numVecs;
-    int i = 0;
+    int i = first;
     for (; i + width <= numInput; i += width)
     {
         Vec e[(size_t) numVecs], o[(size_t) numVecs];
@@ -105,6 +108,17 @@ Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const 
             out[2 * (i + l) + 1] = oddOut[l];
         }
     }
+    return i;
+}
+
+// Groups as wide as fit, then single vectors, then one output at a time: short calls stay vectorised.
+template <typename Vec, int numVecs>
+Q58_ALWAYS_INLINE void interpolateVectors (const double* x, int numInput, const double* evenTaps, int numEven,
+                                           const double* oddTaps, int numOdd, double* out) noexcept
+{
+    int i = interpolateGroups<Vec, numVecs> (x, 0, numInput, evenTaps, numEven, oddTaps, numOdd, out);
+    if constexpr (numVecs > 1)
+        i = interpolateGroups<Vec, 1> (x, i, numInput, evenTaps, numEven, oddTaps, numOdd, out);
     interpolateScalar (x, i, numInput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
@@ -129,12 +143,13 @@ Q58_ALWAYS_INLINE void decimateScalar (const double* a, const double* b, int fir
 }
 
 template <typename Vec, int numVecs>
-Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int numOutput, const double* evenTaps,
-                                        int numEven, const double* oddTaps, int numOdd, double* out) noexcept
+Q58_ALWAYS_INLINE int decimateGroups (const double* a, const double* b, int first, int numOutput,
+                                      const double* evenTaps, int numEven, const double* oddTaps, int numOdd,
+                                      double* out) noexcept
 {
     constexpr int lanes = (int) (sizeof (Vec) / sizeof (double));
     constexpr int width = lanes * numVecs;
-    int i = 0;
+    int i = first;
     for (; i + width <= numOutput; i += width)
     {
         Vec acc[(size_t) numVecs];
@@ -173,44 +188,61 @@ Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int nu
         for (int v = 0; v < numVecs; ++v)
             storeVec (out + i + v * lanes, acc[v]);
     }
+    return i;
+}
+
+template <typename Vec, int numVecs>
+Q58_ALWAYS_INLINE void decimateVectors (const double* a, const double* b, int numOutput, const double* evenTaps,
+                                        int numEven, const double* oddTaps, int numOdd, double* out) noexcept
+{
+    int i = decimateGroups<Vec, numVecs> (a, b, 0, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
+    if constexpr (numVecs > 1)
+        i = decimateGroups<Vec, 1> (a, b, i, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
     decimateScalar (a, b, i, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
 }
 
-// Vector counts: enough independent sums to cover the adder's latency, few enough to stay in the
-// 16 vector registers; chosen by measurement (16 channels at 512 samples, built -O3).
-void interpolateBaseline (const double* x, int numInput, const double* evenTaps, int numEven, const double* oddTaps,
-                          int numOdd, double* out) noexcept
-{
-    interpolateVectors<Vec2, 4> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);
-}
+// One interpolating and one decimating entry point for a target, with everything above inlined
+// into each so it is compiled for that target.
+#define Q58_DEFINE_KERNELS(attributes, suffix, Vec, interpolateVecs, decimateVecs)                                     \
+    attributes void interpolate##suffix (const double* x, int numInput, const double* evenTaps, int numEven,           \
+                                         const double* oddTaps, int numOdd, double* out) noexcept                      \
+    {                                                                                                                  \
+        interpolateVectors<Vec, interpolateVecs> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);               \
+    }                                                                                                                  \
+    attributes void decimate##suffix (const double* a, const double* b, int numOutput, const double* evenTaps,         \
+                                      int numEven, const double* oddTaps, int numOdd, double* out) noexcept            \
+    {                                                                                                                  \
+        decimateVectors<Vec, decimateVecs> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);                 \
+    }
 
-void decimateBaseline (const double* a, const double* b, int numOutput, const double* evenTaps, int numEven,
-                       const double* oddTaps, int numOdd, double* out) noexcept
-{
-    decimateVectors<Vec2, 4> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
-}
+// Vector counts: enough independent sums to cover the adder's latency, few enough to stay in the
+// vector registers; chosen by measurement (16 channels at 512 samples, built -O3).
+Q58_DEFINE_KERNELS (, Baseline, Vec2, 4, 4)
 
 #if defined(__x86_64__) || defined(__i386__)
  #define Q58_HAS_AVX2_KERNELS 1
 
-__attribute__ ((target ("avx2"))) void interpolateAvx2 (const double* x, int numInput, const double* evenTaps,
-                                                        int numEven, const double* oddTaps, int numOdd,
-                                                        double* out) noexcept
-{
-    interpolateVectors<Vec4, 4> (x, numInput, evenTaps, numEven, oddTaps, numOdd, out);
-}
+Q58_DEFINE_KERNELS (__attribute__ ((target ("avx2"))), Avx2, Vec4, 4, 8)
 
-__attribute__ ((target ("avx2"))) void decimateAvx2 (const double* a, const double* b, int numOutput,
-                                                     const double* evenTaps, int numEven, const double* oddTaps,
-                                                     int numOdd, double* out) noexcept
+// The same kernels with every multiply-add that the compiler can fuse fused.
+Q58_DEFINE_KERNELS (__attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast"))), Avx2Fma, Vec4, 4, 8)
+Q58_DEFINE_KERNELS (__attribute__ ((target ("avx512f"), optimize ("fp-contract=fast"))), Avx512, Vec8, 4, 8)
+
+bool processorHasAvx512() noexcept
 {
-    decimateVectors<Vec4, 8> (a, b, numOutput, evenTaps, numEven, oddTaps, numOdd, out);
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
 }
 
 bool processorHasAvx2() noexcept
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
+}
+
+bool processorHasAvx2Fma() noexcept
+{
+    return processorHasAvx2() && __builtin_cpu_supports ("fma");
 }
 #else
  #define Q58_HAS_AVX2_KERNELS 0
@@ -271,6 +303,18 @@ void OversamplingStage2x::setInstructionSet (InstructionSet set) noexcept
         interpolate = interpolateAvx2;
         decimate = decimateAvx2;
         activeSet = InstructionSet::avx2;
+    }
+    if ((set == InstructionSet::automatic || set == InstructionSet::avx2Fma) && processorHasAvx2Fma())
+    {
+        interpolate = interpolateAvx2Fma;
+        decimate = decimateAvx2Fma;
+        activeSet = InstructionSet::avx2Fma;
+    }
+    if ((set == InstructionSet::automatic || set == InstructionSet::avx512Fma) && processorHasAvx512())
+    {
+        interpolate = interpolateAvx512;
+        decimate = decimateAvx512;
+        activeSet = InstructionSet::avx512Fma;
     }
 #else
     juce::ignoreUnused (set);

@@ -9,16 +9,21 @@
 // Each channel keeps its input in a linear work buffer: the history the filter reads, oldest
 // first, followed by the chunk being filtered. The history moves to the front once per chunk, so
 // nothing is shifted per sample. Every output is summed tap by tap in table order, exactly as the
-// direct form does, so the vectorised kernels (several outputs side by side) give the same bits.
+// direct form does, so the vectorised kernels (several outputs side by side) give the same bits;
+// the fused kernels differ from them by under 1e-12 of the signal's peak.
 class OversamplingStage2x
 {
 public:
-    // Which kernels run. avx2 falls back to baseline on processors without it.
+    // Which kernels run; each falls back to the next narrower one the processor has. baseline and
+    // avx2 give the direct form's bits; avx2Fma and avx512Fma (automatic takes the widest) fuse
+    // their multiply-adds.
     enum class InstructionSet
     {
         automatic,
         baseline,
-        avx2
+        avx2,
+        avx2Fma,
+        avx512Fma
     };
 
     OversamplingStage2x();

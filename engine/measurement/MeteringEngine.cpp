@@ -1,6 +1,7 @@
 #include "engine/measurement/MeteringEngine.h"
 
 #include "engine/MatchGains.h"
+#include "engine/dsp/PeakKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -597,10 +598,7 @@ float MeteringEngine::decibelsOf (float linear) noexcept
 
 double MeteringEngine::peakOf (const double* samples, int numSamples) noexcept
 {
-    double peak = 0.0;
-    for (int i = 0; i < numSamples; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
-    return peak;
+    return PeakKernels::peakMagnitude (samples, numSamples);
 }
 
 void MeteringEngine::measureInputPeak (int numSamples, const double* samples, std::atomic<float>& peakLinear,

@@ -70,6 +70,11 @@ public:
     // The 6-channel fold-down after Trim; measures whether or not the block is active.
     void measureFoldDownTruePeak (const juce::AudioBuffer<double>& foldDown, int numSamples) noexcept;
     void updateGainReductionHold (float slowGr, float fastGr, int numSamples) noexcept;
+    // Audio thread: the kernels of the fold-down true-peak oversampler.
+    void setOversamplerInstructionSet (OversamplingStage2x::InstructionSet set) noexcept
+    {
+        foldDownOversampler.setInstructionSet (set);
+    }
 
     //==============================================================================================
     // Any thread: posted, carried out by the audio thread at the start of its next block.

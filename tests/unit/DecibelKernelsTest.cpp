@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -45,6 +47,41 @@ TEST (DecibelKernels, AgreeWithTheLibraryToAFewUlp)
             const double expected = r > 0.001 ? (-r <= -100.0 ? 0.0 : std::pow (10.0, -r * 0.05)) : 1.0;
             ASSERT_NEAR (gains[i], expected, 3.0e-15 * expected) << "baseline " << baseline << ", reduction " << r;
         }
+    }
+    DecibelKernels::useBaselineOnly (false);
+}
+
+// The single-precision slow gain against powf, on both kernel sets: a dense sweep of the floats
+// from 0.001 dB to 100 dB (every 61st), and the edges where the rule changes.
+TEST (DecibelKernels, SlowGainsWithinTwoUlpOfPowf)
+{
+    std::vector<float> reductions;
+    for (auto bits = std::bit_cast<std::uint32_t> (0.001f); bits <= std::bit_cast<std::uint32_t> (100.0f); bits += 61)
+        reductions.push_back (std::bit_cast<float> (bits));
+    for (float edge :
+         { -1.0f, 0.0f, 0.001f, std::nextafter (0.001f, 1.0f), 0.5f, 6.0f, std::nextafter (100.0f, 0.0f), 100.0f,
+           1.0e6f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        reductions.push_back (edge);
+
+    for (const bool baseline : { true, false })
+    {
+        DecibelKernels::useBaselineOnly (baseline);
+        std::vector<double> gains (reductions.size());
+        DecibelKernels::reductionsToGains (reductions.data(), gains.data(), (int)reductions.size());
+
+        int largestUlps = 0;
+        for (size_t i = 0; i < reductions.size(); ++i)
+        {
+            const float r = reductions[i];
+            const float expected = r > 0.001f ? (-r > -100.0f ? std::pow (10.0f, -r * 0.05f) : 0.0f) : 1.0f;
+            const auto g = (float)gains[i];
+            ASSERT_EQ ((double)g, gains[i]) << "not a float, reduction " << r;
+            const int ulps =
+                std::abs ((int)std::bit_cast<std::uint32_t> (g) - (int)std::bit_cast<std::uint32_t> (expected));
+            ASSERT_LE (ulps, 2) << "baseline " << baseline << ", reduction " << r << ": " << g << " for " << expected;
+            largestUlps = std::max (largestUlps, ulps);
+        }
+        ::testing::Test::RecordProperty (baseline ? "baseline largest ulps" : "wide largest ulps", largestUlps);
     }
     DecibelKernels::useBaselineOnly (false);
 }

@@ -125,21 +125,45 @@ void fillRandom (juce::AudioBuffer<double>& buffer, int numSamples, std::mt19937
             buffer.setSample (c, i, dist (rng));
 }
 
+// Samples further from the direct form than the fused kernels may be: 1e-12 of the block's peak
+// (taken over the compared channels of the direct form's output).
+int countBeyondFusedBound (const juce::AudioBuffer<double>& fast, const juce::AudioBuffer<double>& direct,
+                           int numChannels, int numSamples)
+{
+    double peak = 0.0;
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            peak = std::max (peak, std::abs (direct.getSample (c, i)));
+    int differences = 0;
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            if (!(std::abs (fast.getSample (c, i) - direct.getSample (c, i)) <= 1.0e-12 * peak))
+                ++differences;
+    return differences;
+}
+
+// Every kernel set the dispatcher can choose on this processor, each forced in turn.
 std::vector<OversamplingStage2x::InstructionSet> instructionSetsToTest()
 {
     using IS = OversamplingStage2x::InstructionSet;
     std::vector<IS> sets { IS::baseline };
-    OversamplingStage2x probe;
-    probe.setInstructionSet (IS::avx2);
-    if (probe.getActiveInstructionSet() == IS::avx2)
-        sets.push_back (IS::avx2);
+    for (const auto set : { IS::avx2, IS::avx2Fma, IS::avx512Fma })
+    {
+        OversamplingStage2x probe;
+        probe.setInstructionSet (set);
+        if (probe.getActiveInstructionSet() == set)
+            sets.push_back (set);
+    }
     return sets;
 }
 
-void useInstructionSet (Oversampler8x& oversampler, OversamplingStage2x::InstructionSet set)
+// Bit for bit for the kernels that keep the direct form's arithmetic, within the bound for the fused ones.
+int countDifferences (OversamplingStage2x::InstructionSet set, const juce::AudioBuffer<double>& fast,
+                      const juce::AudioBuffer<double>& direct, int numChannels, int numSamples)
 {
-    for (auto* stage : { &oversampler.getStage1(), &oversampler.getStage2(), &oversampler.getStage3() })
-        stage->setInstructionSet (set);
+    using IS = OversamplingStage2x::InstructionSet;
+    return set == IS::avx2Fma || set == IS::avx512Fma ? countBeyondFusedBound (fast, direct, numChannels, numSamples)
+                                                      : countBitDifferences (fast, direct, numChannels, numSamples);
 }
 
 // Runs a signal through processUp and processDown in blocks of `blockSize` and returns the output.
@@ -215,10 +239,11 @@ TEST (Oversampler8x, TablesAsDesigned)
     }
 }
 
-// The vector kernels against the direct form, bit for bit: every channel count and block size,
+// The vector kernels against the direct form (bit for bit, or within the fused kernels' bound):
+// every channel count and block size,
 // blocks of changing length (so the histories must carry across calls and chunk edges), the up
 // direction on random input and the down direction on independent random 8x input.
-TEST (Oversampler8x, MatchesDirectFormBitForBit)
+TEST (Oversampler8x, MatchesDirectForm)
 {
     const int channelCounts[] = { 1, 2, 3, 6, 12, 16 };
     const int blockSizes[] = { 1, 7, 64, 512 };
@@ -233,7 +258,7 @@ TEST (Oversampler8x, MatchesDirectFormBitForBit)
                 std::uniform_int_distribution<int> length (1, blockSize);
 
                 Oversampler8x fast;
-                useInstructionSet (fast, set);
+                fast.setInstructionSet (set);
                 fast.prepare (48000.0, blockSize, channels);
                 DirectOversampler direct;
                 direct.prepare (blockSize, channels);
@@ -248,17 +273,17 @@ TEST (Oversampler8x, MatchesDirectFormBitForBit)
                     fillRandom (input, n, rng);
                     EXPECT_EQ (fast.processUp (input, n), 8 * n);
                     direct.processUp (input, n);
-                    mismatches += countBitDifferences (fast.getBuffer2x(), direct.buffer2x, channels, 2 * n);
-                    mismatches += countBitDifferences (fast.getBuffer4x(), direct.buffer4x, channels, 4 * n);
-                    mismatches += countBitDifferences (fast.getBuffer8x(), direct.buffer8x, channels, 8 * n);
+                    mismatches += countDifferences (set, fast.getBuffer2x(), direct.buffer2x, channels, 2 * n);
+                    mismatches += countDifferences (set, fast.getBuffer4x(), direct.buffer4x, channels, 4 * n);
+                    mismatches += countDifferences (set, fast.getBuffer8x(), direct.buffer8x, channels, 8 * n);
 
                     fillRandom (fast.getBuffer8x(), 8 * n, rng);
                     direct.buffer8x.makeCopyOf (fast.getBuffer8x());
                     fast.processDown (fastOut, n);
                     direct.processDown (directOut, n);
-                    mismatches += countBitDifferences (fast.getBuffer4x(), direct.buffer4x, channels, 4 * n);
-                    mismatches += countBitDifferences (fast.getBuffer2x(), direct.buffer2x, channels, 2 * n);
-                    mismatches += countBitDifferences (fastOut, directOut, channels, n);
+                    mismatches += countDifferences (set, fast.getBuffer4x(), direct.buffer4x, channels, 4 * n);
+                    mismatches += countDifferences (set, fast.getBuffer2x(), direct.buffer2x, channels, 2 * n);
+                    mismatches += countDifferences (set, fastOut, directOut, channels, n);
                     processed += n;
                 }
                 EXPECT_EQ (mismatches, 0) << "first difference within host samples " << processed;
@@ -295,11 +320,11 @@ TEST (OversamplingStage2x, MatchesDirectFormForAnyTable)
                 fillRandom (input, n, rng);
                 fast.upsample (input.getArrayOfReadPointers(), n, fastOut.getArrayOfWritePointers(), channels);
                 direct.upsample (input.getArrayOfReadPointers(), n, directOut.getArrayOfWritePointers(), channels);
-                EXPECT_EQ (countBitDifferences (fastOut, directOut, channels, 2 * n), 0) << "upsample " << n;
+                EXPECT_EQ (countDifferences (set, fastOut, directOut, channels, 2 * n), 0) << "upsample " << n;
 
                 fast.downsample (input.getArrayOfReadPointers(), n, fastOut.getArrayOfWritePointers(), channels);
                 direct.downsample (input.getArrayOfReadPointers(), n, directOut.getArrayOfWritePointers(), channels);
-                EXPECT_EQ (countBitDifferences (fastOut, directOut, channels, n / 2), 0) << "downsample " << n;
+                EXPECT_EQ (countDifferences (set, fastOut, directOut, channels, n / 2), 0) << "downsample " << n;
             }
         }
 }

@@ -1,6 +1,7 @@
 #include "bench/ProgrammeSignal.h"
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
+#include "engine/dsp/Oversampler8x.h"
 #include "unit/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,27 @@ void compareForms (const FormsCase& c, const std::string& name)
             input.setSample (ch, programmeLength + noiseLength + i, (Sample) (noise.getSample (ch, i) * std::pow (0.999, i)));
         }
 
+    // The slow gain is single precision and its fast form may land 2 float ulp (2^-22 relative)
+    // from powf. The clipper after it only narrows a difference and leaves at most the ceiling
+    // plus its half knee, and each decimating stage widens it by at most the sum of its |taps|.
+    double tapSums = 1.0;
+    for (const auto& taps :
+         { std::vector<double> (std::begin (Oversampler8x::stage1Taps), std::end (Oversampler8x::stage1Taps)),
+           std::vector<double> (std::begin (Oversampler8x::stage2Taps), std::end (Oversampler8x::stage2Taps)),
+           std::vector<double> (std::begin (Oversampler8x::stage3Taps), std::end (Oversampler8x::stage3Taps)) })
+    {
+        double sum = 0.0;
+        for (double h : taps)
+            sum += std::abs (h);
+        tapSums *= sum;
+    }
+    const double outputBound = 1.0e-12 + std::ldexp (tapSums, -22) * std::pow (10.0, (c.ceilingDb + 0.1) / 20.0);
+    // Readouts (dB, LU, correlation) within a thousandth of the editor's 0.1 step.
+    constexpr double readoutBound = 1.0e-4;
+
     juce::AudioBuffer<Sample> outputs[2] = { input, input };
     juce::MidiBuffer midi;
-    double largest = 0.0;
+    double largest = 0.0, largestReadout = 0.0;
     for (int start = 0; start < input.getNumSamples(); start += c.block)
     {
         const int n = std::min (c.block, input.getNumSamples() - start);
@@ -85,22 +104,26 @@ void compareForms (const FormsCase& c, const std::string& name)
             for (int i = start; i < start + n; ++i)
             {
                 const Sample fast = outputs[0].getSample (ch, i), plain = outputs[1].getSample (ch, i);
-                largest = std::max (largest, std::abs ((double) fast - (double) plain));
-                // 32-bit output can only differ by a rounding of the last float bit.
-                if constexpr (std::is_same_v<Sample, double>)
-                    ASSERT_NEAR (fast, plain, 1.0e-12) << name << ", channel " << ch << ", sample " << i;
-                else
-                    ASSERT_LE (std::abs (fast - plain), std::abs (std::nextafter (plain, 2.0f * plain + 1.0f) - plain))
-                        << name << ", channel " << ch << ", sample " << i;
+                const double difference = std::abs ((double)fast - (double)plain);
+                largest = std::max (largest, difference);
+                // 32-bit output may also differ by the rounding of its last bit.
+                const double ulp = std::is_same_v<Sample, double>
+                                       ? 0.0
+                                       : std::abs ((double)std::nextafter (plain, 2.0f * plain + 1.0f) - (double)plain);
+                ASSERT_LE (difference, outputBound + ulp) << name << ", channel " << ch << ", sample " << i;
             }
 
         const auto fastReadouts = readouts (*processors[0]), plainReadouts = readouts (*processors[1]);
         for (size_t r = 0; r < fastReadouts.size(); ++r)
-            ASSERT_NEAR (fastReadouts[r], plainReadouts[r], 1.0e-9) << name << ", readout " << r << ", block at " << start;
+        {
+            largestReadout = std::max (largestReadout, (double)std::abs (fastReadouts[r] - plainReadouts[r]));
+            ASSERT_NEAR (fastReadouts[r], plainReadouts[r], readoutBound)
+                << name << ", readout " << r << ", block at " << start;
+        }
     }
     EXPECT_GT (processors[0]->meteringEngine.grMaxDb.load(), 0.5f) << name; // the stages did work
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.3g", largest);
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.3g (readouts %.3g)", largest, largestReadout);
     ::testing::Test::RecordProperty (name + " largest difference", text);
 }
 } // namespace

@@ -1,0 +1,72 @@
+#include "engine/dsp/PeakKernels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+typedef double Vec4 __attribute__ ((vector_size (32)));
+typedef long long Bits4 __attribute__ ((vector_size (32)));
+
+// Eight running maxima side by side in two vectors, |x| taken by clearing the sign bit. A lane
+// keeps its value unless the new magnitude is larger, which passes over NaN as std::max does.
+inline __attribute__ ((always_inline)) double peakLoop (const double* samples, int numSamples) noexcept
+{
+    constexpr int lanes = 4;
+    const Bits4 magnitudeBits = Bits4 {} + 0x7fffffffffffffffll;
+    Vec4 low {}, high {};
+    int i = 0;
+    for (; i + 2 * lanes <= numSamples; i += 2 * lanes)
+    {
+        Vec4 a, b;
+        std::memcpy (&a, samples + i, sizeof (Vec4));
+        std::memcpy (&b, samples + i + lanes, sizeof (Vec4));
+        a = (Vec4)((Bits4)a & magnitudeBits);
+        b = (Vec4)((Bits4)b & magnitudeBits);
+        low = low < a ? a : low;
+        high = high < b ? b : high;
+    }
+    double peak = 0.0;
+    for (; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    for (int l = 0; l < lanes; ++l)
+        peak = std::max ({ peak, low[l], high[l] });
+    return peak;
+}
+
+double peakBaseline (const double* samples, int numSamples) noexcept
+{
+    return peakLoop (samples, numSamples);
+}
+
+__attribute__ ((target ("avx2"))) double peakAvx2 (const double* samples, int numSamples) noexcept
+{
+    return peakLoop (samples, numSamples);
+}
+
+bool processorHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+using PeakKernel = double (*) (const double*, int) noexcept;
+
+// Chosen when the library loads, so the audio thread never runs a guarded static initialiser.
+std::atomic<PeakKernel> active { processorHasAvx2() ? peakAvx2 : peakBaseline };
+} // namespace
+
+namespace PeakKernels
+{
+double peakMagnitude (const double* samples, int numSamples) noexcept
+{
+    return active.load (std::memory_order_relaxed) (samples, numSamples);
+}
+
+void useBaselineOnly (bool baselineOnly) noexcept
+{
+    active.store (baselineOnly || !processorHasAvx2() ? peakBaseline : peakAvx2);
+}
+} // namespace PeakKernels

@@ -1,0 +1,12 @@
+#pragma once
+
+// The largest magnitude of an array, for the meters and the clipper's scan. A maximum is exact, so
+// the vector forms (chosen once, at run time) return the same value as a plain loop; NaN is passed over.
+namespace PeakKernels
+{
+// max |samples[i]|, 0 for no samples.
+double peakMagnitude (const double* samples, int numSamples) noexcept;
+
+// Baseline kernels even where wider ones exist (tests).
+void useBaselineOnly (bool baselineOnly) noexcept;
+} // namespace PeakKernels

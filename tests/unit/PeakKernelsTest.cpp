@@ -1,0 +1,49 @@
+#include "engine/dsp/PeakKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+// Both kernel sets against a plain running maximum, bit for bit: every length around the vector
+// width (so every tail), the peak at every position, and NaN, infinities, -0 and subnormals mixed in.
+TEST (PeakKernels, SameValueAsAPlainRunningMaximum)
+{
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<double> unit (-1.0, 1.0);
+    const double specials[] = { std::numeric_limits<double>::quiet_NaN(), -0.0,
+                                std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::infinity(),
+                                1.0e-300 };
+
+    for (const bool baseline : { true, false })
+    {
+        PeakKernels::useBaselineOnly (baseline);
+        for (int length = 0; length <= 40; ++length)
+            for (int where = 0; where < std::max (length, 1); ++where)
+                for (const bool withSpecials : { false, true })
+                {
+                    std::vector<double> x ((size_t)length);
+                    for (auto& v : x)
+                        v = unit (rng);
+                    if (length > 0)
+                        x[(size_t)where] = -1.5; // the peak, negative
+                    if (withSpecials)
+                        for (size_t k = 0; k < std::size (specials) && k < x.size(); ++k)
+                            x[(k * 7 + (size_t)where) % x.size()] = specials[k];
+
+                    double expected = 0.0;
+                    for (const double v : x)
+                        expected = std::max (expected, std::abs (v));
+                    const double got = PeakKernels::peakMagnitude (x.data(), length);
+                    ASSERT_EQ (std::bit_cast<std::uint64_t> (got), std::bit_cast<std::uint64_t> (expected))
+                        << "baseline " << baseline << ", length " << length << ", peak at " << where
+                        << (withSpecials ? ", with specials" : "");
+                }
+    }
+    PeakKernels::useBaselineOnly (false);
+}
