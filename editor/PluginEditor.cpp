@@ -1,9 +1,15 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/UserGuideMissingDialog.h"
 #include "engine/EditorFactory.h"
 #include "engine/ParameterIds.h"
 #include "engine/StoredValues.h"
+#include "platform/PlatformFiles.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PlatformOpen.h"
+#include "presets/PresetLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -41,14 +47,15 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
     getLookAndFeel().setDefaultSansSerifTypeface (typeface);
     setLookAndFeel (&lookAndFeel);
 
-    // The theme, brightness and sky time are restored from the preferences here.
-    lookAndFeel.applyTheme();
-    presetManager.setTheme (&theme);
+    restorePreferences();
 
+    addAndMakeVisible (headerBar);
     addAndMakeVisible (meteringRegion);
     addAndMakeVisible (controlsRow);
     addAndMakeVisible (utilityRow);
     addAndMakeVisible (tooltipStrip);
+    addChildComponent (versionWindow);
+    versionWindow.addComponentListener (this);
     // Last, so that the panel lies over the sections.
     addAndMakeVisible (presetManager);
 
@@ -59,8 +66,12 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
         registerTabTarget (&knob->valueLabel);
     registerTabTarget (&panel.trimValueLabel);
 
-    // The sky time goes to the processor; keeping it in the preferences comes with them.
-    utilityRow.onSkyTauChange = [this] (float seconds) { processor.setSkyTau (seconds); };
+    utilityRow.onSkyTauChange = [this] (float seconds) { applySkyTau (seconds); };
+    headerBar.onAbout = [this] { showAboutBox(); };
+    headerBar.onOpenManual = [this] (int id) { openUserGuideByMenuId (id); };
+    headerBar.onOpenPresetFolder = [this] { openPresetFolder(); };
+    headerBar.onSetDefaultSize = [this] { setDefaultSize(); };
+    buildUserGuidePaths();
 
     auto& inputMeter = meteringRegion.inputMeter;
     inputMeter.dataSource = [this] (InputMeter& meter) { readInputMeter (meter); };
@@ -104,9 +115,13 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
 PluginEditor::~PluginEditor()
 {
     storeWindowSize();
-    // The editor stops listening to the about box here.
+    versionWindow.removeComponentListener (this);
     stopTimer (refreshTimer);
     setLookAndFeel (nullptr);
+
+    // A notice left open would outlive the window it belongs to.
+    for (auto& dialog : userGuideDialogs)
+        delete dialog.getComponent();
 }
 
 //==================================================================================================
@@ -149,16 +164,20 @@ void PluginEditor::resized()
         section.setTransform (scale);
     };
 
+    place (headerBar, layout.headerBar);
     place (meteringRegion, layout.meteringRegion);
     place (controlsRow, layout.controlsRow);
     place (utilityRow, layout.utilityRow);
     place (tooltipStrip, layout.tooltipStrip);
+    place (versionWindow, layout.versionWindow);
 
     presetManager.setBounds (EditorLayout::presetManagerBounds (getWidth(), getHeight()));
 }
 
-void PluginEditor::componentVisibilityChanged (juce::Component&)
+void PluginEditor::componentVisibilityChanged (juce::Component& component)
 {
+    if (&component != &versionWindow)
+        return;
     // Only the about box is listened to. It clears its flag after hiding itself, so this call
     // usually finds the overlay still up and the timer brings the sections back.
     showMainSectionsWhenOverlayClosed();
@@ -208,6 +227,7 @@ void PluginEditor::wireHoverText()
 {
     // One hook for every widget: the header, the three meters, the six knobs and the utility row.
     const std::function<void (const juce::String&)> hover = [this] (const juce::String& text) { showHoverText (text); };
+    headerBar.onHoverText = hover;
     meteringRegion.setHoverTextHandler (hover);
     controlsRow.setOnHoverText (hover);
     utilityRow.onHoverText = hover;
@@ -221,7 +241,7 @@ void PluginEditor::showHoverText (const juce::String& text)
 std::vector<juce::Component*> PluginEditor::mainSections()
 {
     // In order: header, metering region, controls row, utility row, help strip, preset manager.
-    return { &meteringRegion, &controlsRow, &utilityRow, &tooltipStrip, &presetManager };
+    return { &headerBar, &meteringRegion, &controlsRow, &utilityRow, &tooltipStrip, &presetManager };
 }
 
 void PluginEditor::setMainSectionsVisible (bool shouldBeVisible)
@@ -253,8 +273,9 @@ void PluginEditor::showAboutBox()
 {
     captureBlurredBackdrop();
     setMainSectionsVisible (false);
-    aboutBoxShown = 1;
-    // The about box is shown and brought to the front here.
+    versionWindow.shown = 1;
+    versionWindow.setVisible (true);
+    versionWindow.toFront (true);
     repaint();
 }
 
@@ -262,7 +283,7 @@ void PluginEditor::applyThemeType (PhosphorThemeType type)
 {
     if (type != theme.getThemeType())
         theme.setThemeType (type);
-    // Stored in the preferences as "theme".
+    EditorPreferences::setThemeType (*preferences, type);
     lookAndFeel.applyTheme();
     presetManager.setTheme (&theme);
 }
@@ -272,8 +293,103 @@ void PluginEditor::applyIntensityOffset (float offset)
     offset = juce::jlimit (-1.0f, 1.0f, offset);
     if (!juce::exactlyEqual (offset, theme.getIntensityOffset()))
         theme.setIntensityOffset (offset);
-    // Stored in the preferences as "intensityOffset".
+    EditorPreferences::setIntensityOffset (*preferences, offset);
     lookAndFeel.applyTheme();
+}
+
+//==================================================================================================
+void PluginEditor::restorePreferences()
+{
+    auto& file = *preferences;
+    if (const auto stored = EditorPreferences::getThemeType (file); stored != theme.getThemeType())
+        theme.setThemeType (stored);
+
+    // The slider takes the offset as stored; its own range limits it.
+    const auto storedOffset = EditorPreferences::getIntensityOffset (file);
+    if (const auto offset = juce::jlimit (-1.0f, 1.0f, storedOffset);
+        !juce::exactlyEqual (offset, theme.getIntensityOffset()))
+        theme.setIntensityOffset (offset);
+    headerBar.getBrightnessSlider().setValue (storedOffset, juce::dontSendNotification);
+
+    // The processor clamps the sky time itself.
+    const auto skyTau = EditorPreferences::getSkyTau (file);
+    utilityRow.setSkyTau (skyTau);
+    utilityRow.repaint();
+    processor.setSkyTau (skyTau);
+
+    lookAndFeel.applyTheme();
+    presetManager.setTheme (&theme);
+}
+
+void PluginEditor::applySkyTau (float seconds)
+{
+    EditorPreferences::setSkyTau (*preferences, seconds);
+    processor.setSkyTau (seconds);
+}
+
+void PluginEditor::buildUserGuidePaths()
+{
+    static constexpr const char* endings[] = { "EN_D.pdf", "DE_D.pdf", "JA_D.pdf", "EN.pdf", "DE.pdf", "JA.pdf" };
+    const auto folder = Q58Ids::makerName + "/" + Q58Ids::productName + "/User Guides/";
+    const auto documents = Platform::documentsFolder();
+
+    for (size_t i = 0; i < userGuidePaths.size(); ++i)
+    {
+        const auto relative = folder + Q58Ids::productName + " User Guide-" + endings[i];
+        // Without a documents folder the path keeps an empty base; such a path is never found.
+        userGuidePaths[i] = documents == juce::File() ? relative : documents.getChildFile (relative).getFullPathName();
+    }
+}
+
+void PluginEditor::openUserGuideByMenuId (int id)
+{
+    // Menu ids come in dark / print pairs per language; the paths list the dark ones first.
+    if (id < HeaderBar::enDarkItem || id > HeaderBar::jaPrintItem)
+        return;
+    const auto language = (size_t)(id - HeaderBar::enDarkItem) / 2;
+    const bool print = (id - HeaderBar::enDarkItem) % 2 == 1;
+    openUserGuide (userGuidePaths[language + (print ? 3 : 0)]);
+}
+
+void PluginEditor::openUserGuide (const juce::String& path)
+{
+    if (path.isEmpty() || !juce::File::isAbsolutePath (path))
+    {
+        showUserGuideMissing();
+        return;
+    }
+
+    const juce::File file (path);
+    if (!Platform::exists (file) || Platform::isDirectory (file))
+    {
+        showUserGuideMissing();
+        return;
+    }
+
+    Platform::openInDefaultApplication (file.getFullPathName());
+}
+
+void PluginEditor::showUserGuideMissing()
+{
+    userGuideDialogs.erase (std::remove_if (userGuideDialogs.begin(), userGuideDialogs.end(),
+                                            [] (const auto& dialog) { return dialog == nullptr; }),
+                            userGuideDialogs.end());
+    userGuideDialogs.emplace_back (UserGuideMissingDialog::launch (theme));
+}
+
+void PluginEditor::openPresetFolder()
+{
+    // The panel creates the root; a missing one is not made here.
+    const auto root = processor.presetLibrary.presetsRoot;
+    if (Platform::isDirectory (root))
+        Platform::openInDefaultApplication (root.getFullPathName());
+}
+
+void PluginEditor::setDefaultSize()
+{
+    writeWindowSizeToDefaultPreset (processor, (float)getWidth(), (float)getHeight());
+    storeWindowSize();
+    processor.hostDisplayUpdatePending = 1;
 }
 
 void PluginEditor::storeWindowSize()
@@ -318,7 +434,7 @@ void PluginEditor::refreshLoudnessPanel (LoudnessPanel& panel)
 
     const auto name = processor.getLayoutName();
     const bool lfe = !engine.lfeChannels.empty();
-    // The header shows the layout name here once it exists.
+    headerBar.setLayoutName (name);
     panel.setLayout (name, name == "STEREO", lfe);
     if (lfe)
         panel.setLfePeak (read (engine.lfePeakDb));

@@ -3,16 +3,20 @@
 #include "editor/ControlsRow.h"
 #include "editor/EditableValueLabel.h"
 #include "editor/EditorLayout.h"
+#include "editor/EditorPreferences.h"
+#include "editor/HeaderBar.h"
 #include "editor/MeteringRegion.h"
 #include "editor/PhosphorLookAndFeel.h"
 #include "editor/PhosphorTheme.h"
 #include "editor/TooltipStrip.h"
 #include "editor/UtilityRow.h"
+#include "editor/VersionWindowGui.h"
 #include "engine/PluginProcessor.h"
 #include "presets/MPresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -44,10 +48,20 @@ private:
     void showMainSectionsWhenOverlayClosed();
     void captureBlurredBackdrop();
     void showAboutBox();
-    bool isAboutBoxUp() const noexcept { return aboutBoxShown != 0; }
+    bool isAboutBoxUp() const noexcept { return versionWindow.shown != 0; }
     void applyThemeType (PhosphorThemeType type);
     void applyIntensityOffset (float offset);
     void storeWindowSize();
+
+    // Preferences, user guides, the presets folder and "Set Default Size".
+    void restorePreferences();
+    void applySkyTau (float seconds);
+    void buildUserGuidePaths();
+    void openUserGuideByMenuId (int id);
+    void openUserGuide (const juce::String& path);
+    void showUserGuideMissing();
+    void openPresetFolder();
+    void setDefaultSize();
 
     // The meters' data sources and resets.
     void readInputMeter (InputMeter& meter);
@@ -63,21 +77,23 @@ private:
     PluginProcessor& processor;
     PhosphorTheme theme;
     PhosphorLookAndFeel lookAndFeel { theme };
-    // The preferences file comes here, before the Tab targets.
+    std::unique_ptr<juce::PropertiesFile> preferences { EditorPreferences::create() };
     std::vector<EditableValueLabel*> tabTargets;
     bool tabWrapsAround = true;
-    // The header bar comes here.
+    HeaderBar headerBar { theme, [this] (PhosphorThemeType type) { applyThemeType (type); },
+                          [this] (float offset) { applyIntensityOffset (offset); } };
     MeteringRegion meteringRegion { theme };
     ControlsRow controlsRow { theme, processor.valueTreeState };
     UtilityRow utilityRow { theme, processor.valueTreeState, processor.abSlotManager };
     TooltipStrip tooltipStrip { theme };
-    // Then the about box. The box will own this flag (1 while it is up, cleared after it has
-    // hidden itself); until it exists the editor keeps it.
-    int aboutBoxShown = 0;
+    VersionWindowGui versionWindow { processor, theme };
     MPresetManager presetManager { processor };
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> trimAttachment;
     juce::Image overlayBackdrop;
-    // The six user-guide paths come here.
+    // EN, DE, JA dark, then EN, DE, JA print.
+    std::array<juce::String, 6> userGuidePaths;
+    // Open "not found" notices; they close with the editor.
+    std::vector<juce::Component::SafePointer<juce::DialogWindow>> userGuideDialogs;
     int baseHeight = EditorLayout::designHeight;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

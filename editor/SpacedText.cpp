@@ -39,14 +39,18 @@ float width (const juce::Font& font, const juce::String& text, float spacing)
 }
 
 std::vector<Character> layout (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
-                               float spacing)
+                               float spacing, juce::Justification justification)
 {
     const auto characters = charactersOf (text);
     std::vector<float> widths;
     const auto total = widthOf (font, characters, spacing, &widths);
 
     std::vector<Character> placed;
-    auto x = area.getX() + (area.getWidth() - total) / 2.0f;
+    auto x = area.getX();
+    if (justification == juce::Justification::centred)
+        x += (area.getWidth() - total) / 2.0f;
+    else if (justification == juce::Justification::centredRight)
+        x += area.getWidth() - total;
     for (int i = 0; i < characters.size(); ++i)
     {
         const auto w = widths[(size_t)i];
@@ -56,9 +60,10 @@ std::vector<Character> layout (const juce::Font& font, const juce::String& text,
     return placed;
 }
 
-void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float spacing)
+void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float spacing,
+           juce::Justification justification)
 {
-    for (const auto& character : layout (g.getCurrentFont(), text, area, spacing))
+    for (const auto& character : layout (g.getCurrentFont(), text, area, spacing, justification))
         g.drawText (character.text, character.area, juce::Justification::centred, false);
 }
 } // namespace SpacedText

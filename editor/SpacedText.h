@@ -16,11 +16,12 @@ struct Character
 // The width of each character laid out alone in the font, plus the gaps.
 float width (const juce::Font& font, const juce::String& text, float spacing);
 
-// Where each character goes, the whole run centred horizontally in the area and each character
-// spanning the area's height.
+// Where each character goes, each spanning the area's height. The run starts at the area's left
+// edge unless the justification is centred or right-aligned and vertically centred.
 std::vector<Character> layout (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
-                               float spacing);
+                               float spacing, juce::Justification justification = juce::Justification::centred);
 
 // Draws the characters of layout() in the graphics context's current font and colour.
-void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float spacing);
+void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float spacing,
+           juce::Justification justification = juce::Justification::centred);
 } // namespace SpacedText

@@ -6,6 +6,7 @@
 namespace Q58Ids
 {
 inline const juce::String productName { "Q58 Dravo" };
+inline const juce::String makerName { "Fennoq Trevane" };
 inline const juce::String presetExtension { ".Q58Preset" };
 inline const juce::Identifier stateType { "Q58Dravo" };
 inline const juce::Identifier paramType { "PARAM" };

@@ -1,5 +1,6 @@
 #include "presets/SaveAsInlinePanel.h"
 
+#include "presets/DefaultTypefaceFont.h"
 #include "presets/InlinePanelParts.h"
 
 SaveAsInlinePanel::SaveAsInlinePanel()
@@ -20,6 +21,8 @@ SaveAsInlinePanel::SaveAsInlinePanel()
 
 void SaveAsInlinePanel::showWithText (const juce::String& text)
 {
+    // The theme may have changed the default typeface since the editor last took its font.
+    applyEditorFont();
     nameEditor.setText (text, false);
     nameEditor.selectAll();
     setVisible (true);
@@ -46,12 +49,19 @@ void SaveAsInlinePanel::paint (juce::Graphics& g)
     InlinePanelParts::paintBackdrop (g, getLocalBounds());
 }
 
+void SaveAsInlinePanel::applyEditorFont()
+{
+    // Before the first layout there is no height to take a font size from.
+    if (const auto height = (float)(int)(0.15f * (float)getHeight()); height > 0.0f)
+        nameEditor.applyFontToAllText (defaultTypefaceFont (height));
+}
+
 void SaveAsInlinePanel::resized()
 {
     const auto w = (float)getWidth();
     const auto h = (float)getHeight();
 
-    nameEditor.applyFontToAllText (juce::Font (juce::FontOptions ((float)(int)(0.15f * h), juce::Font::plain)));
+    applyEditorFont();
     nameEditor.setBounds ((int)(0.2f * w), (int)(0.2f * h), (int)(0.6f * w), (int)(0.2f * h));
     InlinePanelParts::placeButton (cancelButton, cancelLookAndFeel, 0.3f, getWidth(), getHeight());
     InlinePanelParts::placeButton (confirmButton, confirmLookAndFeel, 0.5f, getWidth(), getHeight());

@@ -29,6 +29,7 @@ public:
     std::function<void()> onCancel;
 
 private:
+    void applyEditorFont();
     void submit();
     void cancel();
 

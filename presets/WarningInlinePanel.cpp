@@ -1,5 +1,6 @@
 #include "presets/WarningInlinePanel.h"
 
+#include "presets/DefaultTypefaceFont.h"
 #include "presets/InlinePanelParts.h"
 
 WarningInlinePanel::WarningInlinePanel()
@@ -42,7 +43,7 @@ void WarningInlinePanel::paint (juce::Graphics& g)
     const auto w = getWidth();
     const auto h = (float)getHeight();
 
-    g.setFont (juce::Font (juce::FontOptions (0.18f * h, juce::Font::plain)));
+    g.setFont (defaultTypefaceFont (0.18f * h));
     InlinePanelParts::paintBackdrop (g, getLocalBounds());
     g.setColour (juce::Colours::white);
     g.drawFittedText (message, 0, (int)(0.3f * h), w, (int)(0.2f * h), juce::Justification::centred, 2);

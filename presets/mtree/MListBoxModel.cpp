@@ -3,6 +3,7 @@
 #include "editor/PhosphorTheme.h"
 #include "engine/ParameterIds.h"
 #include "engine/SettingsMigration.h"
+#include "presets/DefaultTypefaceFont.h"
 #include "presets/PresetLibrary.h"
 #include "presets/mtree/MListBox.h"
 #include "presets/mtree/PresetDisplayName.h"
@@ -108,14 +109,14 @@ void MListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int
     const StarSquare star (height);
     const bool favourite = isFavourite (file.getFullPathName());
     g.setColour (favourite ? juce::Colour (0xffffff00) : base);
-    g.setFont (juce::FontOptions ((float)height * 1.1f, juce::Font::plain));
+    g.setFont (defaultTypefaceFont ((float)height * 1.1f));
     g.drawFittedText (favourite ? juce::String::fromUTF8 ("\xe2\x98\x85") : juce::String::fromUTF8 ("\xe2\x98\x86"),
                       star.area(), juce::Justification::centred, 1);
 
     const int nameX = star.margin + star.side + std::max (height / 6, 6);
     const int nameWidth = std::max (width - nameX - 4, 0);
     g.setColour (base);
-    g.setFont (juce::FontOptions ((float)height * 0.8f, juce::Font::plain));
+    g.setFont (defaultTypefaceFont ((float)height * 0.8f));
     g.drawText (presetDisplayName (file), juce::Rectangle<float> ((float)nameX, 0.0f, (float)nameWidth, (float)height),
                 juce::Justification::centredLeft, true);
 }

@@ -166,6 +166,43 @@ TEST (ButtonLAF, TextTakesTheContentColourAndDisabledDrawsAtFortyPercent)
     EXPECT_NEAR (image.getPixelAt (60, 1).getAlpha(), 0.4f * outlineAlpha, 2.0f);
 }
 
+// Text and corners follow the height the owner gave the look, not the button's own height.
+TEST (ButtonLAF, TextHeightAndCornersFollowTheGivenButtonHeight)
+{
+    PhosphorTheme theme;
+    ButtonLAF lookAndFeel (ButtonLAF::textStyle);
+    lookAndFeel.setDefaultSansSerifTypeface (theme.getTypeface());
+    DrawnButton save (lookAndFeel, 160, 60);
+    const juce::Rectangle<int> inside { 4, 4, 152, 52 };
+
+    // Font height max(10, 0.55 x the given height).
+    const struct
+    {
+        float buttonHeight, fontHeight;
+    } sizes[] = { { 50.0f, 27.5f }, { 30.0f, 16.5f }, { 8.0f, 10.0f } };
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.buttonHeight);
+        lookAndFeel.setButtonHeight (size.buttonHeight);
+        const auto text = drawnArea (render (save.button), inside);
+        const auto expected = PixelCountSupport::renderedInk (
+            "Save", juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (size.fontHeight)));
+        EXPECT_NEAR (text.getHeight(), expected.getHeight(), 1);
+        EXPECT_NEAR (text.getWidth(), expected.getWidth(), 1);
+    }
+
+    // Corner size 0.12 x the given height on the lit frame from (1, 1): 3.6 reaches the pixel at
+    // (2, 2), 12 keeps clear of the pixel at (3, 3).
+    save.button.setButtonText ({});
+    save.button.setToggleState (true, juce::dontSendNotification);
+    lookAndFeel.setButtonHeight (30.0f);
+    EXPECT_GT (render (save.button).getPixelAt (2, 2).getAlpha(), 150);
+    lookAndFeel.setButtonHeight (100.0f);
+    const auto rounder = render (save.button);
+    EXPECT_LT (rounder.getPixelAt (3, 3).getAlpha(), 20);
+    EXPECT_NEAR (rounder.getPixelAt (80, 30).getAlpha(), 217, 2);
+}
+
 // The owner gives the look the theme's typeface as its default one; the text is drawn with it even
 // where the application's default look-and-feel has another.
 TEST (ButtonLAF, TextUsesTheLooksOwnDefaultTypeface)

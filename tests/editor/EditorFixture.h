@@ -3,13 +3,15 @@
 #include "editor/PluginEditor.h"
 #include "engine/ParameterIds.h"
 #include "unit/ProcessorFixture.h"
+#include "unit/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
 // A processor as a VST3 host makes it, and its editor opened and closed the way the host's
-// wrapper does (the processor is told before the editor goes).
+// wrapper does (the processor is told before the editor goes). Each fixture has a home of its own:
+// the editor keeps its preferences there, and one test's theme must not open the next one's window.
 class EditorFixture
 {
 public:
@@ -72,6 +74,7 @@ public:
         return image;
     }
 
+    TemporaryHome home;
     std::unique_ptr<PluginProcessor> processor;
     std::unique_ptr<PluginEditor> editor;
 };

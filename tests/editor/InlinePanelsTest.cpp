@@ -159,6 +159,31 @@ TEST (SaveAsInlinePanel, LayoutScalesWithThePanelAndTruncates)
     }
 }
 
+// A theme change swaps the default typeface; the name shown next time is typed in the new one.
+TEST (SaveAsInlinePanel, TheNameFollowsADefaultTypefaceChangeWhenShownAgain)
+{
+    const auto nameInk = [] (SaveAsInlinePanel& panel)
+    {
+        panel.showWithText ("Vocal Glue");
+        panel.nameEditor.setHighlightedRegion ({});
+        return PixelCountSupport::areaWhere (render (panel), panel.nameEditor.getBounds().reduced (3),
+                                             [] (juce::Colour c) { return c.getBrightness() > 0.6f; });
+    };
+
+    PhosphorTheme theme;
+    SaveAsInlinePanel panel;
+    panel.setSize (480, 160);
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        SCOPED_TRACE ((int)type);
+        theme.setThemeType (type);
+        const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+        SaveAsInlinePanel fresh;
+        fresh.setSize (480, 160);
+        EXPECT_EQ (nameInk (panel), nameInk (fresh));
+    }
+}
+
 TEST (SaveAsInlinePanel, PaintsAFramedDarkBackdropAndTheGreyHintWhileEmpty)
 {
     SaveAsInlinePanel panel;
@@ -253,6 +278,52 @@ TEST (WarningInlinePanel, ButtonsRunTheirHandlersAndCancelHidesWithoutOne)
         click (panel.cancelButton);
         EXPECT_EQ (cancels, withHandlers ? 1 : 0);
         EXPECT_EQ (panel.isVisible(), withHandlers);
+    }
+}
+
+// Font 0.18 h: 28.8 in a panel 160 high.
+TEST (WarningInlinePanel, TheMessageFontFollowsThePanelHeight)
+{
+    PhosphorTheme theme;
+    const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+    WarningInlinePanel panel;
+    panel.setSize (480, 160);
+    panel.setMessage ("HOLD");
+    // Ink is whatever the white text lightens above the dark backdrop.
+    const auto text = PixelCountSupport::areaWhere (render (panel), { 2, 2, 476, 108 },
+                                                    [] (juce::Colour c)
+                                                    { return c.getBrightness() > backdrop.getBrightness() + 0.02f; });
+    const auto expected = PixelCountSupport::renderedInk (
+        "HOLD", juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (0.18f * 160.0f)));
+    EXPECT_NEAR (text.getHeight(), expected.getHeight(), 1);
+    EXPECT_NEAR (text.getWidth(), expected.getWidth(), 1);
+    EXPECT_NEAR (text.getCentreX(), 240, 1);
+}
+
+// A theme change swaps the default typeface; a message painted before must not keep the old one.
+TEST (WarningInlinePanel, TheMessageFollowsADefaultTypefaceChange)
+{
+    WarningInlinePanel panel;
+    panel.setSize (480, 160);
+    panel.setMessage ("Delete this preset?");
+    const auto inkOf = [&panel]
+    {
+        return PixelCountSupport::areaWhere (render (panel), { 2, 2, 476, 108 },
+                                             [] (juce::Colour c)
+                                             { return c.getBrightness() > backdrop.getBrightness() + 0.02f; });
+    };
+
+    PhosphorTheme theme;
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        SCOPED_TRACE ((int)type);
+        theme.setThemeType (type);
+        const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+        const auto expected = PixelCountSupport::renderedInk (
+            panel.getMessage(), juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (0.18f * 160.0f)));
+        const auto text = inkOf();
+        EXPECT_NEAR (text.getWidth(), expected.getWidth(), 1);
+        EXPECT_NEAR (text.getHeight(), expected.getHeight(), 1);
     }
 }
 

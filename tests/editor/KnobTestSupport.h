@@ -174,6 +174,28 @@ private:
     bool dragged = false;
 };
 
+// A mouse event as `component` itself sends it, for handlers called directly (enter, exit, and
+// presses that a parent receives as a mouse listener of its child).
+inline juce::MouseEvent eventOn (juce::Component& component, juce::Point<float> at = {}, int clicks = 0,
+                                 juce::ModifierKeys mods = {})
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             at,
+             mods,
+             juce::MouseInputSource::defaultPressure,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             juce::Time(),
+             at,
+             juce::Time(),
+             clicks,
+             false };
+}
+
 // The component and its children painted into an image at the given scale.
 inline juce::Image render (juce::Component& component, float scale = 1.0f)
 {

@@ -1,8 +1,10 @@
 #include "KnobTestSupport.h"
+#include "PixelCountSupport.h"
 
 #include "editor/PhosphorTheme.h"
 #include "presets/mtree/MListBox.h"
 #include "presets/mtree/MListBoxModel.h"
+#include "presets/mtree/PresetDisplayName.h"
 #include "unit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +285,67 @@ TEST_F (PresetListBoxTest, TheThemeColoursTheFrameRowsAndText)
     const auto selected = image.getPixelAt (295, list.getRowPosition (0, true).getCentreY());
     EXPECT_NEAR (selected.getAlpha(), 102, 2);
     EXPECT_TRUE (looksLike (selected, theme.getColour (0.85f)));
+}
+
+// A row 60 high: m = 7, s = 46, the star's font 66 high, the name at x = 63 in a font 48 high; every
+// glyph in the base colour unless it is a favourite's star.
+TEST_F (PresetListBoxTest, RowsDrawAnOpenStarAndTheNameAtTheirSizesInTheBaseColour)
+{
+    PhosphorTheme theme;
+    theme.setThemeType (PhosphorThemeType::green);
+    const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+    const auto themeFont = [&theme] (float height)
+    { return juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (height)); };
+    list.theme = &theme;
+    model.theme = &theme;
+    layOut (60);
+    const auto base = theme.getColour (0.85f);
+    const auto image = KnobTestSupport::render (list);
+    KnobTestSupport::saveSnapshot (image, "MListBox_row60");
+
+    const auto row = list.getRowPosition (1, true);
+    const auto inBase = [&base] (juce::Colour c) { return c.getAlpha() > 200 && looksLike (c, base, 40); };
+    const juce::Rectangle<int> starSquare { 7, row.getY() + 7, 46, 46 };
+    EXPECT_GT (PixelCountSupport::countPixels (image, starSquare, inBase), 40);
+    EXPECT_EQ (PixelCountSupport::countPixels (image, starSquare,
+                                               [] (juce::Colour c) { return looksLike (c, starYellow, 40); }),
+               0);
+
+    // The star's font is 1.1 h = 66 high; a glyph wider than the square is only narrowed.
+    const auto star = PixelCountSupport::drawnArea (image, { 2, row.getY(), 51, row.getHeight() });
+    const auto openStar = PixelCountSupport::renderedInk (juce::String::fromUTF8 ("\xe2\x98\x86"), themeFont (66.0f));
+    EXPECT_NEAR (star.getHeight(), openStar.getHeight(), 1);
+
+    const auto name = PixelCountSupport::drawnArea (image, row.withLeft (7 + 46).withTrimmedBottom (1));
+    const auto expected = PixelCountSupport::renderedInk (presetDisplayName (fileOf (1)), themeFont (48.0f));
+    EXPECT_NEAR (name.getHeight(), expected.getHeight(), 1);
+    EXPECT_NEAR (name.getWidth(), expected.getWidth(), 1);
+    // The ink starts where it starts after the pen position of a line drawn at x = 48.
+    EXPECT_NEAR (name.getX(), 63 + expected.getX() - 48, 1);
+    EXPECT_GT (PixelCountSupport::countPixels (image, name, inBase), 40);
+}
+
+// A theme change swaps the default typeface; rows painted before must not keep the old one.
+TEST_F (PresetListBoxTest, RowsFollowADefaultTypefaceChange)
+{
+    PhosphorTheme theme;
+    list.theme = &theme;
+    model.theme = &theme;
+    layOut (40);
+    const auto row = list.getRowPosition (2, true);
+
+    for (const auto type : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        SCOPED_TRACE ((int)type);
+        theme.setThemeType (type);
+        const PixelCountSupport::ScopedDefaultTypeface themed (theme.getTypeface());
+        // m = 5, s = 30: the name starts right of 35 in a font 32 high.
+        const auto name = PixelCountSupport::drawnArea (KnobTestSupport::render (list), row.withLeft (35));
+        const auto expected = PixelCountSupport::renderedInk (
+            presetDisplayName (fileOf (2)), juce::Font (juce::FontOptions (theme.getTypeface()).withHeight (32.0f)));
+        EXPECT_NEAR (name.getWidth(), expected.getWidth(), 1);
+        EXPECT_NEAR (name.getHeight(), expected.getHeight(), 1);
+    }
 }
 
 TEST_F (PresetListBoxTest, TheFavouritesViewRefreshesTheListBox)

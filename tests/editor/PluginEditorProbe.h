@@ -16,7 +16,11 @@ public:
     void showHoverText (const juce::String& text) { editor.showHoverText (text); }
     void showAboutBox() { editor.showAboutBox(); }
     // What the about box does when clicked: it hides itself, then clears its flag.
-    void closeAboutBox() { editor.aboutBoxShown = 0; }
+    void closeAboutBox()
+    {
+        editor.versionWindow.setVisible (false);
+        editor.versionWindow.shown = 0;
+    }
     bool isAboutBoxUp() const { return editor.isAboutBoxUp(); }
     const juce::Image& backdrop() const { return editor.overlayBackdrop; }
     PhosphorTheme& theme() { return editor.theme; }
@@ -27,6 +31,14 @@ public:
     TrimKnob& trimKnob() { return editor.meteringRegion.loudnessPanel.trimKnob; }
     std::vector<juce::Component*> mainSections() { return editor.mainSections(); }
     MPresetManager& presetManager() { return editor.presetManager; }
+    HeaderBar& headerBar() { return editor.headerBar; }
+    VersionWindowGui& versionWindow() { return editor.versionWindow; }
+    juce::PropertiesFile& preferences() { return *editor.preferences; }
+    const std::array<juce::String, 6>& userGuidePaths() const { return editor.userGuidePaths; }
+    void applySkyTau (float seconds) { editor.applySkyTau (seconds); }
+    void openUserGuide (const juce::String& path) { editor.openUserGuide (path); }
+    void openPresetFolder() { editor.openPresetFolder(); }
+    void setDefaultSize() { editor.setDefaultSize(); }
 
 private:
     PluginEditor& editor;

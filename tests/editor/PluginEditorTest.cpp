@@ -440,3 +440,34 @@ TEST (PluginEditor, UnderAaxOnlyAFreshInstanceLoadsTheDefaultPresetOnOpening)
     restored.open();
     EXPECT_EQ (restored.getExtra (Q58Ids::Extra::presetName).toString(), "Mastering\\Loud");
 }
+
+TEST (PluginEditor, SetDefaultSizeStoresTheSizeInTheDefaultPresetAndTheState)
+{
+    EditorFixture fixture;
+    auto& editor = fixture.open();
+    PluginEditorProbe probe (editor);
+    HostDisplayListener listener;
+    fixture.processor->addListener (&listener);
+
+    editor.setSize (1000, 740);
+    probe.setDefaultSize();
+    EXPECT_EQ ((int)fixture.getExtra (Q58Ids::Extra::windowWidth), 1000);
+    EXPECT_EQ ((int)fixture.getExtra (Q58Ids::Extra::windowHeight), 740);
+    EXPECT_EQ (fixture.processor->hostDisplayUpdatePending, 1);
+
+    // The timer makes the host refresh its display once.
+    editor.timerCallback (PluginEditor::refreshTimer);
+    EXPECT_EQ (fixture.processor->hostDisplayUpdatePending, 0);
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_TRUE (listener.last.latencyChanged);
+    EXPECT_TRUE (listener.last.parameterInfoChanged);
+    EXPECT_TRUE (listener.last.programChanged);
+    fixture.processor->removeListener (&listener);
+
+    // A new instance loads the Default preset and opens at that size.
+    auto second = ProcessorFixture::makeProcessor();
+    EXPECT_EQ ((int)second->getExtraProperty (Q58Ids::Extra::windowWidth, Q58Ids::extraType.toString()), 1000);
+    std::unique_ptr<juce::AudioProcessorEditor> secondEditor (second->createEditorIfNeeded());
+    EXPECT_EQ (secondEditor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 740));
+    second->editorBeingDeleted (secondEditor.get());
+}

@@ -52,24 +52,7 @@ struct UtilityRowTest : ::testing::Test
     // The row and its buttons painted at one pixel per unit.
     juce::Image draw() { return KnobTestSupport::render (row); }
 
-    juce::MouseEvent eventOn (juce::Component& component)
-    {
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 {},
-                 {},
-                 juce::MouseInputSource::defaultPressure,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 &component,
-                 &component,
-                 juce::Time(),
-                 {},
-                 juce::Time(),
-                 0,
-                 false };
-    }
+    juce::MouseEvent eventOn (juce::Component& component) { return KnobTestSupport::eventOn (component); }
 
     TemporaryHome home;
     std::unique_ptr<PluginProcessor> processor = ProcessorFixture::makeProcessor();

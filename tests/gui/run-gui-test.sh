@@ -21,6 +21,16 @@ trap cleanup EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
        XDG_CACHE_HOME="$home/.cache" XDG_DOCUMENTS_DIR="$home/Documents"
 
+# Nothing is ever opened for real: a stand-in for xdg-open, first on the PATH, writes each request
+# (one argument a line) into ~/open-requests.log, which the scripts check with expect-file-line.
+mkdir -p "$home/bin"
+cat > "$home/bin/xdg-open" <<'STANDIN'
+#!/bin/sh
+for argument in "$@"; do printf 'xdg-open %s\n' "$argument"; done >> "$HOME/open-requests.log"
+STANDIN
+chmod +x "$home/bin/xdg-open"
+export PATH="$home/bin:$PATH"
+
 # A recording for the tests that play one: 3 s of a 440 Hz sine at -6 dBFS, 48 kHz stereo.
 sox -n -r 48000 -c 2 -b 16 "$home/sine-440.wav" synth 3 sine 440 vol 0.5
 

@@ -240,3 +240,13 @@ void GuiHostSession::shutdown()
     window.reset();
     releaseInstance();
 }
+
+juce::StringArray GuiHostSession::topLevelWindowTitles() const
+{
+    return display.viewableTopLevelTitles();
+}
+
+bool GuiHostSession::moduleWindowHasFocus() const
+{
+    return window != nullptr && display.focusIsInAnotherTopLevel (window->nativeWindow());
+}

@@ -55,6 +55,11 @@ public:
     std::optional<juce::Rectangle<int>> moduleViewBounds() const;
     // Whether the module's view window holds the X input focus.
     bool moduleViewHasFocus() const;
+    // Whether a top-level window other than the host's (a menu or dialog of the module) holds it.
+    bool moduleWindowHasFocus() const;
+    // The titles of the viewable top-level windows: the host's, and any the module opened itself.
+    juce::StringArray topLevelWindowTitles() const;
+
     // Makes the module read what its X connection has buffered (XDisplayConnection).
     void nudgeModuleView() const;
     // X events the host has received and not yet handled (XDisplayConnection::pendingHostEvents).

@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -35,6 +36,11 @@ const std::map<juce::String, Arity>& commands()
         { "resize", { 2, 2 } },
         { "expect-size", { 2, 2 } },
         { "screenshot", { 1, 1 } },
+        { "screenshot-screen", { 1, 1 } },
+        { "expect-window", { 1, 1 } },
+        { "expect-no-window", { 1, 1 } },
+        { "write-file", { 1, 2 } },
+        { "expect-file-line", { 2, 2 } },
         { "expect-pixel", { 3, 4 } },
         { "expect-param", { 2, 3 } },
         { "expect-gestures", { 1, 2 } },
@@ -269,11 +275,13 @@ juce::String ScriptRunner::pressAndWaitForFocus (juce::Point<int> position, Real
         return error;
     // A press makes the module take the X focus. Its focus-in event must reach the module before the
     // release, as it does for a hand's click: a focus-in handled after the release of a click that
-    // opened a text editor hands the keyboard focus to the window's default component instead.
+    // opened a text editor hands the keyboard focus to the window's default component instead. A
+    // press that opens a menu or a dialog of the module's own gives the focus to that window.
     const auto focused = poll (
         [this]() -> juce::String {
-            return session.moduleViewHasFocus() ? juce::String()
-                                                : juce::String ("the module's view did not take the focus");
+            return session.moduleViewHasFocus() || session.moduleWindowHasFocus()
+                       ? juce::String()
+                       : juce::String ("the module's view did not take the focus");
         });
     if (focused.isNotEmpty())
         input.release (button, heldKeys);
@@ -303,16 +311,17 @@ juce::String ScriptRunner::screenPoint (const juce::String& x, const juce::Strin
 }
 
 //==================================================================================================
-juce::String ScriptRunner::screenshot (const juce::String& name)
+juce::String ScriptRunner::screenshot (const juce::String& name, bool wholeScreen)
 {
     if (const auto error = waitForModuleView(); error.isNotEmpty())
         return error;
     juce::Rectangle<int> area;
     bool playing = false;
     onMessageThread (
-        [this, &area, &playing]
+        [this, &area, &playing, wholeScreen]
         {
-            area = session.editorScreenBounds();
+            const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            area = wholeScreen && screen != nullptr ? screen->totalArea : session.editorScreenBounds();
             playing = session.audio() != nullptr;
             session.nudgeModuleView();
             return juce::String();
@@ -348,6 +357,60 @@ juce::String ScriptRunner::screenshot (const juce::String& name)
               << (settled ? ")" : ", still changing)") << std::endl;
     screenshots[name] = previous;
     return {};
+}
+
+// A path in the test's home ("~/...") or an absolute one; nothing else, so a script cannot reach
+// into the source tree by accident.
+static std::optional<juce::File> scriptPath (const juce::String& text)
+{
+    if (text.startsWith ("~/") || juce::File::isAbsolutePath (text))
+        return juce::File (text);
+    return std::nullopt;
+}
+
+juce::String ScriptRunner::expectWindow (const GuiStep& step, bool present)
+{
+    const auto& title = step.words[1];
+    return poll (
+        [this, title, present]() -> juce::String
+        {
+            const auto titles = session.topLevelWindowTitles();
+            if (titles.contains (title) == present)
+                return {};
+            return (present ? "no window titled \"" : "a window is titled \"") + title + "\" (windows: " +
+                   titles.joinIntoString (", ") + ")";
+        });
+}
+
+juce::String ScriptRunner::writeFile (const GuiStep& step)
+{
+    const auto file = scriptPath (step.words[1]);
+    if (!file)
+        return "paths start with ~/ or /";
+    if (!file->getParentDirectory().createDirectory() ||
+        !file->replaceWithText (step.words.size() > 2 ? step.words[2] : juce::String(), false, false, "\n"))
+        return "cannot write " + file->getFullPathName();
+    return {};
+}
+
+juce::String ScriptRunner::expectFileLine (const GuiStep& step)
+{
+    const auto file = scriptPath (step.words[1]);
+    if (!file)
+        return "paths start with ~/ or /";
+    // "~/" in the text stands for the test's home, as in the path: the home is a new folder each run.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    const auto line = step.words[2].replace ("~/", home + "/");
+    return poll (
+        [file, line]() -> juce::String
+        {
+            juce::StringArray lines;
+            lines.addLines (file->loadFileAsString());
+            if (lines.contains (line))
+                return {};
+            return file->getFullPathName() + " has no line \"" + line + "\" (it holds: " +
+                   lines.joinIntoString (" | ") + ")";
+        });
 }
 
 juce::String ScriptRunner::expectRegion (const GuiStep& step, bool alike)
@@ -689,8 +752,14 @@ juce::String ScriptRunner::execute (const GuiStep& step)
                 return {};
             });
     }
-    if (command == "screenshot")
-        return screenshot (w[1]);
+    if (command == "screenshot" || command == "screenshot-screen")
+        return screenshot (w[1], command == "screenshot-screen");
+    if (command == "expect-window" || command == "expect-no-window")
+        return expectWindow (step, command == "expect-window");
+    if (command == "write-file")
+        return writeFile (step);
+    if (command == "expect-file-line")
+        return expectFileLine (step);
     if (command == "expect-pixel")
         return expectPixel (step);
     if (command == "expect-param")

@@ -54,7 +54,11 @@ private:
     // when `containingPixel` is set.
     juce::String screenPoint (const juce::String& x, const juce::String& y, juce::Point<int>& result,
                               bool containingPixel = false);
-    juce::String screenshot (const juce::String& name);
+    // The editor's area, or the whole screen (menus and dialogs the module opens lie outside it).
+    juce::String screenshot (const juce::String& name, bool wholeScreen = false);
+    juce::String expectWindow (const GuiStep& step, bool present);
+    juce::String writeFile (const GuiStep& step);
+    juce::String expectFileLine (const GuiStep& step);
     // Grabs the screen area until `check` accepts it (an empty text) or the time runs out.
     juce::String pollScreen (juce::Rectangle<int> screenArea, const std::function<juce::String (const juce::Image&)>& check);
     juce::String expectPixel (const GuiStep& step);

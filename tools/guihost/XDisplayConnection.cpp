@@ -5,6 +5,9 @@
 
 #include "XDisplayConnection.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 // The atoms a window manager creates that JUCE's windowing names in properties it sets.
@@ -62,6 +65,68 @@ std::optional<Found> deepestViewable (Display* display, unsigned long topLevel)
     return found;
 }
 
+// The focus window and its ancestors up to the child of the root, in that order; empty when the
+// focus lies on the root or nowhere.
+std::vector<Window> focusChain (Display* display)
+{
+    std::vector<Window> chain;
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus (display, &focus, &revertTo);
+    while (focus != 0 && focus != PointerRoot)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+            return {};
+        if (children != nullptr)
+            XFree (children);
+        if (focus == root)
+            break;
+        chain.push_back (focus);
+        focus = parent;
+    }
+    return chain;
+}
+
+// The window's title as a desktop shows it: _NET_WM_NAME in UTF-8, else WM_NAME in any encoding.
+juce::String titleOf (Display* display, Window window)
+{
+    const auto netName = XInternAtom (display, "_NET_WM_NAME", True);
+    const auto utf8 = XInternAtom (display, "UTF8_STRING", True);
+    if (netName != 0 && utf8 != 0)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &remaining,
+                                &data) == Success &&
+            data != nullptr)
+        {
+            const auto title = juce::String::fromUTF8 ((const char*)data, (int)count);
+            XFree (data);
+            if (title.isNotEmpty())
+                return title;
+        }
+    }
+    // JUCE writes WM_NAME as UTF8_STRING, which XFetchName does not return.
+    XTextProperty property {};
+    if (XGetWMName (display, window, &property) == 0 || property.value == nullptr)
+        return {};
+    juce::String title;
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList (display, &property, &list, &count) >= Success && list != nullptr)
+    {
+        if (count > 0)
+            title = juce::String::fromUTF8 (list[0]);
+        XFreeStringList (list);
+    }
+    XFree (property.value);
+    return title;
+}
 } // namespace
 
 XDisplayConnection::XDisplayConnection()
@@ -101,26 +166,9 @@ bool XDisplayConnection::focusIsInWindow (unsigned long window) const
 {
     if (display == nullptr || window == 0)
         return false;
-    Window focus = 0;
-    int revertTo = 0;
-    XGetInputFocus (display, &focus, &revertTo);
-    // Up from the focus window to the root: the window or one of its descendants has it.
-    while (focus != 0 && focus != PointerRoot)
-    {
-        if (focus == (Window)window)
-            return true;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
-            return false;
-        if (children != nullptr)
-            XFree (children);
-        if (focus == root)
-            return false;
-        focus = parent;
-    }
-    return false;
+    // The window or one of its descendants has it.
+    const auto chain = focusChain (display);
+    return std::find (chain.begin(), chain.end(), (Window)window) != chain.end();
 }
 
 void XDisplayConnection::sendIgnoredMessage (unsigned long window) const
@@ -153,4 +201,37 @@ int XDisplayConnection::pendingHostEvents (unsigned long hostTopLevel) const
     if (pending > 0 && hostTopLevel != 0)
         sendIgnoredMessage (hostTopLevel);
     return pending;
+}
+
+juce::StringArray XDisplayConnection::viewableTopLevelTitles() const
+{
+    juce::StringArray titles;
+    if (display == nullptr)
+        return titles;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return titles;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            if (const auto title = titleOf (display, children[i]); title.isNotEmpty())
+                titles.add (title);
+    }
+    if (children != nullptr)
+        XFree (children);
+    return titles;
+}
+
+bool XDisplayConnection::focusIsInAnotherTopLevel (unsigned long hostTopLevel) const
+{
+    if (display == nullptr)
+        return false;
+    const auto chain = focusChain (display);
+    if (chain.empty() || chain.back() == (Window)hostTopLevel)
+        return false;
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes (display, chain.back(), &attributes) != 0 && attributes.map_state == IsViewable;
 }

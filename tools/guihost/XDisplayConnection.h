@@ -48,6 +48,13 @@ public:
     // top-level window is sent a message so that JUCE reads its connection again.
     int pendingHostEvents (unsigned long hostTopLevel) const;
 
+    // Whether the X input focus lies in a viewable top-level window other than `hostTopLevel`, or
+    // below one: a menu or dialog the module opened has taken it.
+    bool focusIsInAnotherTopLevel (unsigned long hostTopLevel) const;
+
+    // The titles of the viewable top-level windows (dialogs and the host's own window among them).
+    juce::StringArray viewableTopLevelTitles() const;
+
 private:
     void sendIgnoredMessage (unsigned long window) const;
 
