@@ -30,6 +30,8 @@ protected:
         manager = std::make_unique<MPresetManager> (*processor);
         manager->setTheme (&theme);
         manager->setSize (600, 400);
+        manager->showWarning = [this] (const juce::String& title, const juce::String& text)
+        { warnings.add (title + " / " + text); };
         probe = std::make_unique<MPresetManagerProbe> (*manager);
         return *manager;
     }
@@ -68,6 +70,7 @@ protected:
     PhosphorTheme theme;
     std::unique_ptr<MPresetManager> manager;
     std::unique_ptr<MPresetManagerProbe> probe;
+    juce::StringArray warnings; // every alert the panel raised, as "title / text"
 };
 
 // Runs the message loop (timers included) until the condition holds or a generous limit passes.
@@ -660,4 +663,215 @@ TEST_F (MPresetManagerTest, PageKeysMoveTheTreeSelectionByAViewful)
     EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
     EXPECT_FALSE (manager->handleTreeKey (key (juce::KeyPress::pageDownKey, juce::ModifierKeys::shiftModifier)));
     EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
+}
+
+//==================================================================================================
+namespace
+{
+// What a preset file holds, read back through a processor of its own: the gain and the name the
+// file carries for itself.
+struct SavedPreset
+{
+    float gain = -1000.0f;
+    juce::String storedName;
+};
+
+SavedPreset readPreset (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return {};
+    auto reader = ProcessorFixture::makeProcessor();
+    reader->setStateInformation (bytes.getData(), (int)bytes.getSize());
+    return { reader->valueTreeState.getRawParameterValue (Q58Ids::gain)->load(),
+             reader->getExtraProperty (Q58Ids::Extra::presetName, extra).toString() };
+}
+} // namespace
+
+TEST_F (MPresetManagerTest, SaveAsWritesTheTypedNameAndNumbersTakenNames)
+{
+    writePreset ("Mix", 1.0f);
+    writePreset ("Mix(2)", 2.0f);
+    open();
+    manager->openBrowser();
+    setGain (4.0f);
+    processor->presetModifiedPending = 1;
+
+    // "Save as" toggles its panel and offers the current preset's name.
+    probe->saveAsButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    ASSERT_TRUE (probe->saveAsPanel().isVisible());
+    EXPECT_EQ (probe->saveAsPanel().nameEditor.getText(), "Default");
+    probe->saveAsButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_FALSE (probe->saveAsPanel().isVisible());
+
+    const struct
+    {
+        const char* typed;
+        const char* file;
+        const char* stored;
+    } cases[] = {
+        { "Mix", "Mix(3)", "Mix(3)" },
+        { "My.Mix", "My.Mix", "My.Mix" },
+        { "My:Preset?.  ", "MyPreset", "MyPreset" },
+        { ".hidden", "hidden", "hidden" },
+    };
+    for (const auto& c : cases)
+    {
+        if (!probe->closeButton().isVisible())
+            manager->openBrowser();
+        manager->onSaveAsClicked();
+        probe->saveAsPanel().onSave (c.typed);
+        const auto file = root.getChildFile (juce::String (c.file) + ".Q58Preset");
+        ASSERT_TRUE (file.existsAsFile()) << c.typed;
+        EXPECT_FLOAT_EQ (readPreset (file).gain, 4.0f) << c.typed;
+        EXPECT_EQ (readPreset (file).storedName, c.stored) << c.typed;
+        EXPECT_EQ (storedName(), c.stored) << c.typed;
+        EXPECT_EQ (probe->currentPresetFile(), file) << c.typed;
+        EXPECT_EQ (processor->presetModifiedPending, 0) << c.typed;
+        EXPECT_FALSE (probe->closeButton().isVisible()) << c.typed;
+        EXPECT_FALSE (probe->saveAsPanel().isVisible()) << c.typed;
+    }
+    EXPECT_FLOAT_EQ (readPreset (root.getChildFile ("Mix.Q58Preset")).gain, 1.0f);
+    EXPECT_FLOAT_EQ (readPreset (root.getChildFile ("Mix(2).Q58Preset")).gain, 2.0f);
+    EXPECT_FALSE (root.getChildFile ("My.Q58Preset").exists());
+    EXPECT_FALSE (root.getChildFile (".hidden.Q58Preset").exists());
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
+TEST_F (MPresetManagerTest, SaveWithoutARowAsksBeforeReplacingATypedName)
+{
+    const auto mix = writePreset ("Live/Mix", 1.0f);
+    processor->setExtraProperty ("Live\\Mix", Q58Ids::Extra::presetName, extra);
+    open();
+    manager->openBrowser();
+    probe->list().deselectAllRows();
+    setGain (5.0f);
+
+    probe->saveButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    ASSERT_TRUE (probe->saveAsPanel().isVisible());
+    EXPECT_EQ (probe->saveAsPanel().nameEditor.getText(), "Mix");
+
+    // An existing name asks first; cancelling forgets the overwrite.
+    probe->saveAsPanel().onSave ("Mix");
+    EXPECT_FALSE (probe->saveAsPanel().isVisible());
+    ASSERT_TRUE (probe->overwritePanel().isVisible());
+    EXPECT_FALSE (probe->overwritePanel().isNoticeOnly());
+    EXPECT_EQ (probe->overwritePanel().getMessage(), "Overwrite the preset 'Mix'?");
+    probe->overwritePanel().onCancel();
+    EXPECT_FALSE (probe->overwritePanel().isVisible());
+    manager->overwriteCurrentPreset();
+    EXPECT_FLOAT_EQ (readPreset (mix).gain, 1.0f);
+
+    manager->onSaveClicked();
+    probe->saveAsPanel().onSave ("Mix");
+    probe->overwritePanel().confirmButton.triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_FLOAT_EQ (readPreset (mix).gain, 5.0f);
+    EXPECT_EQ (storedName(), "Live\\Mix");
+    EXPECT_FALSE (probe->closeButton().isVisible());
+
+    // A new name is written at once, in the listed folder.
+    manager->openBrowser();
+    probe->list().deselectAllRows();
+    manager->onSaveClicked();
+    probe->saveAsPanel().onSave ("Keys");
+    EXPECT_TRUE (root.getChildFile ("Live/Keys.Q58Preset").existsAsFile());
+    EXPECT_EQ (storedName(), "Live\\Keys");
+}
+
+TEST_F (MPresetManagerTest, SaveOnASelectedRowAndCtrlSAskUnlessTheRowIsCurrent)
+{
+    const auto a = writePreset ("A", 1.0f);
+    const auto b = writePreset ("B", 2.0f);
+    open();
+    manager->openBrowser();
+    probe->model().onPresetClicked (a);
+    setGain (7.0f);
+    const auto ctrlS = key ('s', juce::ModifierKeys::ctrlModifier);
+
+    // The selected row is the current preset: Ctrl+S replaces it at once.
+    probe->list().selectRow (probe->model().indexOfFile (a));
+    EXPECT_TRUE (manager->keyPressed (ctrlS));
+    EXPECT_FLOAT_EQ (readPreset (a).gain, 7.0f);
+
+    // Another row selected without loading it (as a star click does): a question, no write.
+    manager->openBrowser();
+    setGain (8.0f);
+    probe->list().selectRow (probe->model().indexOfFile (b));
+    EXPECT_TRUE (manager->keyPressed (ctrlS));
+    EXPECT_FLOAT_EQ (readPreset (b).gain, 2.0f);
+    ASSERT_TRUE (probe->overwritePanel().isVisible());
+    EXPECT_EQ (probe->overwritePanel().getMessage(), "Overwrite the preset 'B'?");
+    probe->overwritePanel().onConfirm();
+    EXPECT_FLOAT_EQ (readPreset (b).gain, 8.0f);
+    EXPECT_EQ (storedName(), "B");
+
+    // "Save" on a row whose file went away does nothing; no row and no name is a notice only.
+    manager->openBrowser();
+    probe->list().selectRow (probe->model().indexOfFile (a));
+    a.deleteFile();
+    manager->onSaveClicked();
+    EXPECT_FALSE (probe->overwritePanel().isVisible());
+    probe->list().deselectAllRows();
+    processor->setExtraProperty ("", Q58Ids::Extra::presetName, extra);
+    manager->onSaveClicked();
+    EXPECT_TRUE (probe->overwritePanel().isNoticeOnly());
+    EXPECT_EQ (probe->overwritePanel().getMessage(), "Pick a preset to save!");
+    probe->overwritePanel().onConfirm();
+    EXPECT_FALSE (probe->overwritePanel().isVisible());
+}
+
+TEST_F (MPresetManagerTest, AFailedSaveChangesNothingAndSaysWhy)
+{
+    const auto good = writePreset ("Good", 2.0f);
+    root.getChildFile ("Blocked.Q58Preset").createDirectory(); // a folder in the way of the file
+    open();
+    manager->openBrowser();
+    probe->model().onPresetClicked (good);
+    processor->presetModifiedPending = 1;
+    processor->setExtraProperty (1, Q58Ids::Extra::redDotState, extra);
+    manager->storeWindowSizePending = 0;
+    const auto before = root.findChildFiles (juce::File::findFilesAndDirectories, true);
+
+    const struct
+    {
+        std::function<void()> action;
+        const char* warning;
+    } cases[] = {
+        { [&] { manager->savePresetAs ("Blocked"); }, "Save Preset / Couldn't write the preset file." },
+        { [&] { manager->saveWithName ("Blocked"); }, "Error whilst saving / Couldn't overwrite the selected preset!" },
+        { [&] { manager->savePresetAs (" .. "); }, "Save Preset / Please enter a name." },
+        { [&] { manager->saveWithName (""); }, "Save Preset / Please enter a name." },
+        { [&]
+          {
+              probe->model().rescanFolder (root.getChildFile ("Gone"));
+              manager->savePresetAs ("X");
+          },
+          "Save Preset / Destination folder is invalid." },
+        { [&]
+          {
+              probe->model().rescanFolder (home.home);
+              manager->saveWithName ("X");
+          },
+          "Save Preset / Destination folder is invalid." },
+    };
+    for (const auto& c : cases)
+    {
+        warnings.clear();
+        probe->model().rescanFolder (root);
+        c.action();
+        EXPECT_EQ (warnings.joinIntoString ("\n"), c.warning);
+        EXPECT_EQ (storedName(), "Good") << c.warning;
+        EXPECT_EQ (probe->nameButton().getButtonText(), "Good") << c.warning;
+        EXPECT_EQ (probe->currentPresetFile(), good) << c.warning;
+        EXPECT_EQ (processor->presetModifiedPending, 1) << c.warning;
+        EXPECT_EQ ((int)processor->getExtraProperty (Q58Ids::Extra::redDotState, extra), 1) << c.warning;
+        EXPECT_EQ (manager->storeWindowSizePending, 0) << c.warning;
+        EXPECT_TRUE (probe->closeButton().isVisible()) << c.warning;
+    }
+    EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before.size());
+    EXPECT_FALSE (home.home.getChildFile ("X.Q58Preset").exists());
 }
