@@ -6,12 +6,15 @@
 #include "editor/PhosphorTheme.h"
 #include "engine/ParameterIds.h"
 #include "presets/mtree/FavoritesTreeItem.h"
+#include "presets/mtree/PresetDisplayName.h"
 #include "unit/ProcessorFixture.h"
 #include "unit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -874,4 +877,247 @@ TEST_F (MPresetManagerTest, AFailedSaveChangesNothingAndSaysWhy)
     }
     EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before.size());
     EXPECT_FALSE (home.home.getChildFile ("X.Q58Preset").exists());
+}
+
+//==================================================================================================
+TEST_F (MPresetManagerTest, RenamingAPresetKeepsOtherFilesAndFollowsTheCurrentOne)
+{
+    const auto mix = writePreset ("Live/Mix", 1.0f);
+    const auto other = writePreset ("Live/Other", 2.0f);
+    const auto dotted = writePreset ("Live/My.Mix", 3.0f);
+    processor->setExtraProperty ("Live\\Mix", Q58Ids::Extra::presetName, extra);
+    open();
+    manager->openBrowser();
+    probe->model().addFavourite (mix.getFullPathName());
+    const auto live = root.getChildFile ("Live");
+    const auto renameRow = [&] (const juce::File& file, const juce::String& text)
+    {
+        probe->list().selectRow (probe->model().indexOfFile (file));
+        manager->onRenameClicked();
+        EXPECT_TRUE (probe->renamePanel().isVisible());
+        EXPECT_EQ (probe->renamePanel().nameEditor.getText(), presetDisplayName (file));
+        probe->renamePanel().onSave (text);
+        EXPECT_FALSE (probe->renamePanel().isVisible());
+    };
+
+    // Onto another preset, to the same name, to nothing: refused, nothing changes.
+    renameRow (mix, "Other");
+    EXPECT_EQ (warnings.joinIntoString ("\n"), "Rename Preset / A file with that name already exists.");
+    warnings.clear();
+    renameRow (mix, "Mix");
+    renameRow (mix, " .. ");
+    EXPECT_TRUE (warnings.isEmpty());
+    EXPECT_FLOAT_EQ (readPreset (mix).gain, 1.0f);
+    EXPECT_FLOAT_EQ (readPreset (other).gain, 2.0f);
+
+    // Letter case only, then a new name: the current preset and its star follow.
+    processor->presetModifiedPending = 1;
+    renameRow (mix, "mix");
+    const auto lower = live.getChildFile ("mix.Q58Preset");
+    EXPECT_FALSE (mix.exists());
+    EXPECT_FLOAT_EQ (readPreset (lower).gain, 1.0f);
+    EXPECT_EQ (storedName(), "Live\\mix");
+    EXPECT_EQ (processor->presetModifiedPending, 0);
+    renameRow (lower, "Master");
+    const auto master = live.getChildFile ("Master.Q58Preset");
+    EXPECT_EQ (storedName(), "Live\\Master");
+    EXPECT_EQ (probe->nameButton().getButtonText(), "Master");
+    EXPECT_EQ (probe->model().favourites, juce::StringArray (master.getFullPathName()));
+    EXPECT_EQ (probe->list().getSelectedRow(), probe->model().indexOfFile (master));
+
+    // Another preset's rename leaves the current one alone; a current name with a dot follows too.
+    renameRow (other, "Keys");
+    EXPECT_EQ (storedName(), "Live\\Master");
+    EXPECT_TRUE (live.getChildFile ("Keys.Q58Preset").existsAsFile());
+    probe->model().onPresetClicked (dotted);
+    renameRow (dotted, "Vocal.Take");
+    EXPECT_EQ (storedName(), "Live\\Vocal.Take");
+    EXPECT_FLOAT_EQ (readPreset (live.getChildFile ("Vocal.Take.Q58Preset")).gain, 3.0f);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
+TEST_F (MPresetManagerTest, DefaultAndThePresetsRootAreNeverRenamedOrDeleted)
+{
+    open();
+    manager->openBrowser();
+    const auto defaultFile = root.getChildFile ("Default.Q58Preset");
+    ASSERT_TRUE (defaultFile.existsAsFile());
+    probe->list().selectRow (probe->model().indexOfFile (defaultFile));
+
+    probe->renameButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_TRUE (probe->renameWarningPanel().isNoticeOnly());
+    EXPECT_EQ (probe->renameWarningPanel().getMessage(), "Cannot rename the Default Preset!");
+    EXPECT_FALSE (probe->renamePanel().isVisible());
+    probe->renameWarningPanel().onConfirm();
+    EXPECT_FALSE (probe->renameWarningPanel().isVisible());
+    manager->renameSelected ("Other");
+
+    manager->onDeleteClicked();
+    EXPECT_TRUE (probe->deletePanel().isNoticeOnly());
+    EXPECT_EQ (probe->deletePanel().getMessage(), "Cannot delete the Default Preset!");
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (probe->deletePanel().isVisible());
+    EXPECT_TRUE (defaultFile.existsAsFile());
+    EXPECT_FALSE (root.getChildFile ("Other.Q58Preset").exists());
+
+    // The root listed with no row selected: nothing to rename or delete.
+    probe->list().deselectAllRows();
+    manager->onRenameClicked();
+    manager->onDeleteClicked();
+    EXPECT_FALSE (probe->renamePanel().isVisible());
+    EXPECT_FALSE (probe->deletePanel().isVisible());
+    manager->renameSelected ("Elsewhere");
+    manager->deleteSelected();
+    EXPECT_TRUE (root.isDirectory());
+    EXPECT_TRUE (defaultFile.existsAsFile());
+}
+
+TEST_F (MPresetManagerTest, RenamingAFolderNeverReplacesAnother)
+{
+    writePreset ("Set/A", 1.0f);
+    root.getChildFile ("Other").createDirectory();
+    root.getChildFile ("Other/Keep.txt").replaceWithText ("x");
+    root.getChildFile ("Empty").createDirectory();
+    open();
+    manager->openBrowser();
+    manager->selectFolder (root.getChildFile ("Set"));
+    probe->list().deselectAllRows();
+
+    manager->onRenameClicked();
+    ASSERT_TRUE (probe->renamePanel().isVisible());
+    EXPECT_EQ (probe->renamePanel().nameEditor.getText(), "Set");
+    probe->renamePanel().onCancel();
+    EXPECT_FALSE (probe->renamePanel().isVisible());
+
+    for (const auto* taken : { "Empty", "Other" })
+    {
+        warnings.clear();
+        manager->renameSelected (taken);
+        EXPECT_EQ (warnings.joinIntoString ("\n"), "Rename Folder / A folder with that name already exists.") << taken;
+    }
+    EXPECT_TRUE (root.getChildFile ("Empty").isDirectory());
+    EXPECT_TRUE (root.getChildFile ("Other/Keep.txt").existsAsFile());
+    EXPECT_TRUE (root.getChildFile ("Set/A.Q58Preset").existsAsFile());
+
+    warnings.clear();
+    manager->renameSelected ("Sets");
+    EXPECT_TRUE (warnings.isEmpty());
+    EXPECT_TRUE (root.getChildFile ("Sets/A.Q58Preset").existsAsFile());
+    EXPECT_EQ (probe->model().folder, root.getChildFile ("Sets"));
+    auto* selected = probe->tree().getSelectedItem (0);
+    ASSERT_NE (selected, nullptr);
+    EXPECT_EQ (static_cast<MTreeViewItem*> (selected)->folder, root.getChildFile ("Sets"));
+}
+
+TEST_F (MPresetManagerTest, DeletingMovesToTheTrashAndAsksTheRightQuestion)
+{
+    const auto trash = home.home.getChildFile (".local/share/Trash/files");
+    trash.createDirectory();
+    const auto mix = writePreset ("Live/Mix", 1.0f);
+    writePreset ("Live/Keys", 2.0f);
+    root.getChildFile ("Hollow/Inner").createDirectory();
+    root.getChildFile ("Bare").createDirectory();
+    open();
+    manager->openBrowser();
+    probe->model().addFavourite (mix.getFullPathName());
+
+    manager->selectFolder (root.getChildFile ("Live"));
+    probe->list().selectRow (probe->model().indexOfFile (mix));
+    probe->deleteButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_FALSE (probe->deletePanel().isNoticeOnly());
+    EXPECT_EQ (probe->deletePanel().getMessage(), "Delete preset 'Mix'?");
+    probe->deletePanel().onCancel();
+    EXPECT_TRUE (mix.existsAsFile());
+    manager->onDeleteClicked();
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (probe->deletePanel().isVisible());
+    EXPECT_FALSE (mix.exists());
+    EXPECT_TRUE (trash.getChildFile ("Mix.Q58Preset").existsAsFile());
+    EXPECT_TRUE (probe->model().favourites.isEmpty());
+    EXPECT_EQ (listedNames(), juce::StringArray ("Keys"));
+    EXPECT_EQ (probe->list().getSelectedRow(), -1);
+
+    // A folder holding only an empty folder is not empty; after the Default notice the folder
+    // question has both buttons again.
+    probe->model().rescanFolder (root);
+    probe->list().selectRow (probe->model().indexOfFile (root.getChildFile ("Default.Q58Preset")));
+    manager->onDeleteClicked();
+    EXPECT_TRUE (probe->deletePanel().isNoticeOnly());
+    probe->deletePanel().onConfirm();
+    const struct
+    {
+        const char* folder;
+        juce::String question;
+    } folders[] = {
+        { "Hollow", juce::String ("Delete folder 'Hollow'? \r It is not empty") },
+        { "Bare", juce::String ("Delete folder 'Bare'?") },
+    };
+    for (const auto& f : folders)
+    {
+        manager->selectFolder (root.getChildFile (f.folder));
+        probe->list().deselectAllRows();
+        manager->onDeleteClicked();
+        EXPECT_FALSE (probe->deletePanel().isNoticeOnly()) << f.folder;
+        EXPECT_EQ (probe->deletePanel().getMessage(), f.question) << f.folder;
+        probe->deletePanel().onConfirm();
+        EXPECT_FALSE (root.getChildFile (f.folder).exists()) << f.folder;
+        EXPECT_TRUE (trash.getChildFile (f.folder).isDirectory()) << f.folder;
+        EXPECT_EQ (probe->model().folder, root) << f.folder;
+    }
+    EXPECT_TRUE (trash.getChildFile ("Hollow/Inner").isDirectory());
+}
+
+TEST_F (MPresetManagerTest, WithoutATrashTheFileIsDeletedAndAFailedDeleteKeepsTheStar)
+{
+    const auto mix = writePreset ("Mix", 1.0f);
+    const auto stuck = writePreset ("Stuck", 2.0f);
+    open();
+    manager->openBrowser();
+    probe->model().addFavourite (stuck.getFullPathName());
+
+    probe->list().selectRow (probe->model().indexOfFile (mix));
+    manager->deleteSelected();
+    EXPECT_FALSE (mix.exists());
+
+    // A read-only folder stops both the trash and a plain delete, except for root.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root removes files from read-only folders";
+    probe->list().selectRow (probe->model().indexOfFile (stuck));
+    root.setReadOnly (true);
+    manager->deleteSelected();
+    root.setReadOnly (false);
+    EXPECT_TRUE (stuck.existsAsFile());
+    EXPECT_TRUE (probe->model().isFavourite (stuck.getFullPathName()));
+}
+
+TEST_F (MPresetManagerTest, NewFolderTakesTheFirstFreeNameAndOffersItForRenaming)
+{
+    root.getChildFile ("Live/New Folder").createDirectory();
+    root.getChildFile ("Live/New Folder (3)").createDirectory();
+    open();
+    manager->openBrowser();
+    manager->selectFolder (root.getChildFile ("Live"));
+
+    probe->newFolderButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    const auto created = root.getChildFile ("Live/New Folder (2)");
+    EXPECT_TRUE (created.isDirectory());
+    EXPECT_EQ (probe->model().folder, created);
+    ASSERT_TRUE (probe->renamePanel().isVisible());
+    EXPECT_EQ (probe->renamePanel().nameEditor.getText(), "New Folder (2)");
+    EXPECT_EQ (probe->renamePanel().nameEditor.getHighlightedText(), "New Folder (2)");
+    probe->renamePanel().onSave ("Drums");
+    EXPECT_TRUE (root.getChildFile ("Live/Drums").isDirectory());
+    EXPECT_FALSE (created.exists());
+
+    manager->createNewFolder();
+    EXPECT_TRUE (root.getChildFile ("Live/Drums/New Folder").isDirectory());
+
+    // Only ever inside the presets root.
+    probe->renamePanel().setVisible (false);
+    probe->model().rescanFolder (home.home);
+    manager->createNewFolder();
+    EXPECT_FALSE (home.home.getChildFile ("New Folder").exists());
 }
