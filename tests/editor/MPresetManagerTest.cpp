@@ -46,12 +46,19 @@ protected:
     // A preset file of the live state with the gain set, as a save would write it.
     juce::File writePreset (const juce::String& relativePath, float gainDb)
     {
-        const auto saved = gain();
-        setGain (gainDb);
+        return writePreset (relativePath, gainDb, *processor, root);
+    }
+
+    static juce::File writePreset (const juce::String& relativePath, float gainDb, PluginProcessor& source,
+                                   const juce::File& presetsRoot)
+    {
+        auto* parameter = source.valueTreeState.getParameter (Q58Ids::gain);
+        const auto saved = parameter->getValue();
+        ProcessorFixture::setParameter (source, Q58Ids::gain, gainDb);
         juce::MemoryBlock blob;
-        processor->getStateInformation (blob);
-        setGain (saved);
-        const auto file = root.getChildFile (relativePath + Q58Ids::presetExtension);
+        source.getStateInformation (blob);
+        parameter->setValueNotifyingHost (saved);
+        const auto file = presetsRoot.getChildFile (relativePath + Q58Ids::presetExtension);
         file.getParentDirectory().createDirectory();
         file.replaceWithData (blob.getData(), blob.getSize());
         return file;
@@ -576,8 +583,8 @@ TEST_F (MPresetManagerTest, UnstarringInTheFavouritesViewDropsTheRowAtOnce)
 //==================================================================================================
 TEST_F (MPresetManagerTest, TheEditorHostsThePanelAndStoresTheWindowSizeAfterALoad)
 {
-    const auto a = writePreset ("A", 1.0f);
     EditorFixture fixture;
+    const auto a = writePreset ("A", 1.0f, *fixture.processor, fixture.home.presetsRoot());
     auto& editor = fixture.open();
     PluginEditorProbe editorProbe (editor);
     auto& panel = editorProbe.presetManager();
@@ -610,9 +617,9 @@ TEST_F (MPresetManagerTest, TheEditorHostsThePanelAndStoresTheWindowSizeAfterALo
 
 TEST_F (MPresetManagerTest, TheOpenBrowserTakesEitherThemeAtBothEndsOfTheSizeRange)
 {
-    writePreset ("Live/Bright", 6.0f);
-    writePreset ("Live/Dark", -6.0f);
     EditorFixture fixture;
+    writePreset ("Live/Bright", 6.0f, *fixture.processor, fixture.home.presetsRoot());
+    writePreset ("Live/Dark", -6.0f, *fixture.processor, fixture.home.presetsRoot());
     fixture.setExtra ("Live\\Dark", Q58Ids::Extra::presetName);
     auto& editor = fixture.open();
     PluginEditorProbe editorProbe (editor);

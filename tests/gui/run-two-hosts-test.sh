@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two module instances side by side, each in a GUI host process of its own, on one virtual X display
 # and with one throw-away home, so both share the presets root and the favourites file as two plug-in
-# windows of one user do. The scripts take turns through marker files in the home (touch-file,
+# windows of one user do. The scripts take turns through marker files in the home (write-file,
 # expect-file), so only one of them sends input at a time.
 #   run-two-hosts-test.sh GUI_HOST BUNDLE SCRIPT_LEFT SCRIPT_RIGHT SCREENSHOT_DIR
 # Screenshots go to SCREENSHOT_DIR/left and SCREENSHOT_DIR/right; the test fails when either fails.

@@ -60,7 +60,6 @@ const std::map<juce::String, Arity>& commands()
         { "expect-region-unlike", { 5, 5 } },
         { "write-preset", { 1, 1 } },
         { "expect-extra", { 2, 2 } },
-        { "touch-file", { 1, 1 } },
         { "expect-file", { 1, 1 } },
         { "expect-file-contains", { 2, 2 } },
         { "expect-file-lacks", { 2, 2 } },
@@ -111,17 +110,6 @@ juce::String sizeText (juce::Rectangle<int> r)
 juce::String boundsText (juce::Rectangle<int> r)
 {
     return sizeText (r) + "+" + juce::String (r.getX()) + "+" + juce::String (r.getY());
-}
-
-// A file named by a script: "~/..." lies in the test's home, "/..." is absolute; nothing else is
-// taken, so a script never reaches into the working folder by accident.
-std::optional<juce::File> scriptFile (const juce::String& path)
-{
-    if (path.startsWith ("~/"))
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (path.substring (2));
-    if (juce::File::isAbsolutePath (path))
-        return juce::File (path);
-    return std::nullopt;
 }
 
 // Each numbered screenshot name keeps its order in the folder listing.
@@ -850,8 +838,8 @@ juce::String ScriptRunner::execute (const GuiStep& step)
         return expectRegion (step, command == "expect-region-like");
     if (command == "write-preset" || command == "expect-extra")
         return moduleStateStep (step);
-    if (command == "touch-file" || command.startsWith ("expect-file"))
-        return fileStep (step);
+    if (command == "expect-file" || command == "expect-file-contains" || command == "expect-file-lacks")
+        return expectFile (step);
 
     return "unknown command";
 }
@@ -861,9 +849,9 @@ juce::String ScriptRunner::moduleStateStep (const GuiStep& step)
     const auto& w = step.words;
     if (w[0] == "write-preset")
     {
-        const auto file = scriptFile (w[1]);
+        const auto file = scriptPath (w[1]);
         if (!file)
-            return "files are given as ~/PATH or /PATH";
+            return "paths start with ~/ or /";
         return onMessageThread (
             [this, target = *file]() -> juce::String
             {
@@ -897,16 +885,12 @@ juce::String ScriptRunner::moduleStateStep (const GuiStep& step)
         });
 }
 
-juce::String ScriptRunner::fileStep (const GuiStep& step)
+juce::String ScriptRunner::expectFile (const GuiStep& step)
 {
     const auto& w = step.words;
-    const auto file = scriptFile (w[1]);
+    const auto file = scriptPath (w[1]);
     if (!file)
-        return "files are given as ~/PATH or /PATH";
-    if (w[0] == "touch-file")
-        return file->getParentDirectory().createDirectory() && file->replaceWithText ({})
-                   ? juce::String()
-                   : "cannot write " + file->getFullPathName();
+        return "paths start with ~/ or /";
 
     // Polled like every expectation: another process may still be about to write the file.
     return poll (

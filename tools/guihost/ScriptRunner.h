@@ -71,8 +71,8 @@ private:
     juce::String expectOutputPeak (const GuiStep& step);
     // write-preset and expect-extra: the module's own state blob.
     juce::String moduleStateStep (const GuiStep& step);
-    // touch-file and the expect-file steps.
-    juce::String fileStep (const GuiStep& step);
+    // expect-file, expect-file-contains and expect-file-lacks.
+    juce::String expectFile (const GuiStep& step);
 
     GuiHostSession& session;
     const std::vector<GuiStep> steps;
