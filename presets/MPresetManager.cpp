@@ -879,21 +879,26 @@ void MPresetManager::overwriteSelectedPreset (const juce::File& file)
     setBrowserVisible (false);
 }
 
-void MPresetManager::saveWithName (juce::String text)
+juce::String MPresetManager::checkedNameForSaving (const juce::String& text)
 {
-    const auto folder = listModel.folder;
-    if (!isInsidePresetsRoot (folder) || !Platform::isDirectory (folder))
+    if (!isInsidePresetsRoot (listModel.folder) || !Platform::isDirectory (listModel.folder))
     {
         showWarning ("Save Preset", "Destination folder is invalid.");
-        return;
+        return {};
     }
 
     const auto name = sanitisePresetName (text);
     if (name.isEmpty())
-    {
         showWarning ("Save Preset", "Please enter a name.");
+    return name;
+}
+
+void MPresetManager::saveWithName (juce::String text)
+{
+    const auto folder = listModel.folder;
+    const auto name = checkedNameForSaving (text);
+    if (name.isEmpty())
         return;
-    }
 
     const auto target = presetFileForName (folder, name);
     if (!target.exists() || target.isDirectory())
@@ -927,18 +932,9 @@ void MPresetManager::onSaveAsClicked()
 void MPresetManager::savePresetAs (juce::String text)
 {
     const auto folder = listModel.folder;
-    if (!isInsidePresetsRoot (folder) || !Platform::isDirectory (folder))
-    {
-        showWarning ("Save Preset", "Destination folder is invalid.");
-        return;
-    }
-
-    const auto name = sanitisePresetName (text);
+    const auto name = checkedNameForSaving (text);
     if (name.isEmpty())
-    {
-        showWarning ("Save Preset", "Please enter a name.");
         return;
-    }
 
     auto target = presetFileForName (folder, name);
     if (target.existsAsFile())
@@ -1029,16 +1025,12 @@ void MPresetManager::renameSelected (juce::String text)
             return;
         }
 
-        listModel.rescanFolder (target);
-        presetList.updateContent();
-        rebuildTree (target);
-        resized();
-        updateDeleteButton();
+        listFolderAfterChange (target);
         return;
     }
 
-    const auto file = selectedRowFile();
-    if (file == juce::File() || !file.existsAsFile() || presetDisplayName (file).equalsIgnoreCase ("Default"))
+    const auto file = selectedChangeablePreset();
+    if (file == juce::File())
         return;
     const auto name = sanitisePresetName (text);
     if (name.isEmpty())
@@ -1085,6 +1077,24 @@ void MPresetManager::renameSelected (juce::String text)
     updateDeleteButton();
 }
 
+juce::File MPresetManager::selectedChangeablePreset() const
+{
+    const auto file = selectedRowFile();
+    if (file == juce::File() || !file.existsAsFile() || presetDisplayName (file).equalsIgnoreCase ("Default"))
+        return {};
+    return file;
+}
+
+void MPresetManager::listFolderAfterChange (const juce::File& folder)
+{
+    // The tree is built anew: the folder it showed may be gone or renamed.
+    listModel.rescanFolder (folder);
+    presetList.updateContent();
+    rebuildTree (folder);
+    resized();
+    updateDeleteButton();
+}
+
 void MPresetManager::onDeleteClicked()
 {
     if (presetList.getSelectedRow() < 0)
@@ -1126,16 +1136,12 @@ void MPresetManager::deleteSelected()
         if (!folder.moveToTrash() && !folder.deleteRecursively (false))
             return;
 
-        listModel.rescanFolder (parent);
-        presetList.updateContent();
-        rebuildTree (parent);
-        resized();
-        updateDeleteButton();
+        listFolderAfterChange (parent);
         return;
     }
 
-    const auto file = selectedRowFile();
-    if (file == juce::File() || !file.existsAsFile() || presetDisplayName (file).equalsIgnoreCase ("Default"))
+    const auto file = selectedChangeablePreset();
+    if (file == juce::File())
         return;
 
     // The favourite goes only with the file: a preset that could not be deleted keeps its star.
@@ -1177,10 +1183,7 @@ void MPresetManager::createNewFolder()
     if (!candidate.createDirectory().wasOk() || !candidate.isDirectory())
         return;
 
-    listModel.rescanFolder (candidate);
-    presetList.updateContent();
-    rebuildTree (candidate);
-    resized();
+    listFolderAfterChange (candidate);
     if (onFolderSelected)
         onFolderSelected (candidate);
     showRenamePanel();

@@ -103,9 +103,15 @@ private:
     void wireButtonsAndPanels();
     void saveOnKey();
     bool writePreset (const juce::File& target);
+    // The sanitised name to save under in the listed folder; empty, after an alert, when the
+    // folder is no valid destination or nothing of the name is left.
+    juce::String checkedNameForSaving (const juce::String& text);
     bool isInsidePresetsRoot (const juce::File& file) const;
     bool isRenamableFolder (const juce::File& folder) const;
     juce::File selectedRowFile() const;
+    // The selected row's preset when it exists and is not a Default preset, else no file.
+    juce::File selectedChangeablePreset() const;
+    void listFolderAfterChange (const juce::File& folder);
     juce::File storedPresetFile();
     juce::Rectangle<int> dotArea() const;
     int nameRowHeight() const;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The session saved again after reopening still names the current preset the restored state named.
+# The session reopen.lua saved again after reopening still names the current preset the restored state named.
 set -euo pipefail
 session=$1
 blob=$(grep -o '<chunk>[^<]*</chunk>' "$session/reopened.ardour" | head -1 | sed 's/<[/]*chunk>//g' | base64 -d | tr -d '\000' | grep -ao '<Q58Dravo>.*</Q58Dravo>')
