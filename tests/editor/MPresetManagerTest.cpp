@@ -14,6 +14,9 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace
@@ -1076,27 +1079,68 @@ TEST_F (MPresetManagerTest, DeletingMovesToTheTrashAndAsksTheRightQuestion)
     EXPECT_TRUE (trash.getChildFile ("Hollow/Inner").isDirectory());
 }
 
-TEST_F (MPresetManagerTest, WithoutATrashTheFileIsDeletedAndAFailedDeleteKeepsTheStar)
+namespace
+{
+// Marks a file immutable for as long as it lives, so that neither a move nor a delete reaches it,
+// not even for root; isSet() is false where the file system or the rights do not allow it.
+class ScopedImmutableFile
+{
+public:
+    explicit ScopedImmutableFile (const juce::File& file)
+        : fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY))
+    {
+        if (fd >= 0 && ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            int immutable = flags | FS_IMMUTABLE_FL;
+            set = ::ioctl (fd, FS_IOC_SETFLAGS, &immutable) == 0;
+        }
+    }
+
+    ~ScopedImmutableFile()
+    {
+        if (set)
+            ::ioctl (fd, FS_IOC_SETFLAGS, &flags);
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool isSet() const { return set; }
+
+private:
+    int fd = -1;
+    int flags = 0;
+    bool set = false;
+};
+} // namespace
+
+TEST_F (MPresetManagerTest, WithoutATrashAPresetIsDeletedOutright)
 {
     const auto mix = writePreset ("Mix", 1.0f);
+    open();
+    manager->openBrowser();
+    probe->list().selectRow (probe->model().indexOfFile (mix));
+    manager->onDeleteClicked();
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (mix.exists());
+    EXPECT_EQ (probe->model().indexOfFile (mix), -1);
+}
+
+TEST_F (MPresetManagerTest, APresetThatCannotBeDeletedKeepsItsStar)
+{
+    home.home.getChildFile (".local/share/Trash/files").createDirectory();
     const auto stuck = writePreset ("Stuck", 2.0f);
     open();
     manager->openBrowser();
     probe->model().addFavourite (stuck.getFullPathName());
-
-    probe->list().selectRow (probe->model().indexOfFile (mix));
-    manager->deleteSelected();
-    EXPECT_FALSE (mix.exists());
-
-    // A read-only folder stops both the trash and a plain delete, except for root.
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root removes files from read-only folders";
     probe->list().selectRow (probe->model().indexOfFile (stuck));
-    root.setReadOnly (true);
+
+    ScopedImmutableFile immutable (stuck);
+    if (!immutable.isSet())
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
     manager->deleteSelected();
-    root.setReadOnly (false);
     EXPECT_TRUE (stuck.existsAsFile());
     EXPECT_TRUE (probe->model().isFavourite (stuck.getFullPathName()));
+    EXPECT_GE (probe->model().indexOfFile (stuck), 0);
 }
 
 TEST_F (MPresetManagerTest, NewFolderTakesTheFirstFreeNameAndOffersItForRenaming)
