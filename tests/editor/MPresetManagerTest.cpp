@@ -1172,3 +1172,28 @@ TEST_F (MPresetManagerTest, NewFolderTakesTheFirstFreeNameAndOffersItForRenaming
     manager->createNewFolder();
     EXPECT_FALSE (home.home.getChildFile ("New Folder").exists());
 }
+
+TEST_F (MPresetManagerTest, DeletingAFavouriteInTheFavouritesViewListsTheFolderListedBefore)
+{
+    home.home.getChildFile (".local/share/Trash/files").createDirectory();
+    const auto keys = writePreset ("Live/Keys", 1.0f);
+    writePreset ("Live/Pads", 2.0f);
+    open();
+    manager->openBrowser();
+    probe->model().addFavourite (keys.getFullPathName());
+    manager->selectFolder (root.getChildFile ("Live"));
+    ASSERT_NE (probe->favouritesItem(), nullptr);
+    probe->favouritesItem()->setSelected (true, true);
+    ASSERT_TRUE (probe->model().showingFavourites);
+    probe->list().selectRow (probe->model().indexOfFile (keys));
+
+    manager->onDeleteClicked();
+    EXPECT_EQ (probe->deletePanel().getMessage(), "Delete preset 'Keys'?");
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (keys.exists());
+    EXPECT_FALSE (probe->model().showingFavourites);
+    EXPECT_EQ (probe->model().folder, root.getChildFile ("Live"));
+    EXPECT_EQ (listedNames(), juce::StringArray ("Pads"));
+    EXPECT_TRUE (probe->model().favourites.isEmpty());
+    EXPECT_EQ (probe->list().getSelectedRow(), -1);
+}
