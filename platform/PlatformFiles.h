@@ -14,4 +14,17 @@ bool isDirectory (const juce::File& path);
 // Copies an existing file to a path where nothing exists yet. Never replaces or deletes whatever
 // is at the target (a file, a folder or a dangling link); false when nothing was copied.
 bool copyFileNoOverwrite (const juce::File& source, const juce::File& target);
+
+// Whether two paths name one and the same file or folder (two spellings on a case-insensitive
+// disk, or a path and a hard link); false when either is missing.
+bool isSameFile (const juce::File& a, const juce::File& b);
+
+// Whether anything, a dangling link included, sits at the path.
+bool isOccupied (const juce::File& path);
+
+// Gives a file or folder a new path without ever replacing what is there: false when the target
+// is taken by anything but the source itself. A target that is the same file under another
+// spelling (a case-insensitive disk) is reached through a free temporary name, because a direct
+// move there would delete the source as "the old target".
+bool renameWithoutReplacing (const juce::File& source, const juce::File& target);
 } // namespace Platform

@@ -6,6 +6,8 @@
 #include "engine/StateBlob.h"
 #include "platform/PlatformFiles.h"
 #include "presets/CurrentPresetPath.h"
+#include "presets/PresetFileWriter.h"
+#include "presets/PresetNameRules.h"
 #include "presets/mtree/FavoritesTreeItem.h"
 #include "presets/mtree/MTreeViewItem.h"
 #include "presets/mtree/PresetDisplayName.h"
@@ -93,8 +95,6 @@ MPresetManager::MPresetManager (PluginProcessor& processorToUse)
     presetList.keyHook = [this] (const juce::KeyPress& key) { return handleListKey (key); };
     presetTree.onKeyPress = [this] (const juce::KeyPress& key) { return handleTreeKey (key); };
 
-    // The click handlers of Save, Save as, New Folder, Rename and Delete and the handlers of their
-    // inline panels come with the save and file operations.
     addPanelButton (saveButton, saveLookAndFeel);
     saveButton.setButtonText ("Save");
     addChildComponent (overwritePanel);
@@ -140,6 +140,7 @@ MPresetManager::MPresetManager (PluginProcessor& processorToUse)
     startTimer (markerHandOffTimer, 1000);
 
     setBrowserVisible (false);
+    wireButtonsAndPanels();
 
     // A missing entry reads as -1, so a fresh instance shows the dot at once.
     processor.presetModifiedPending = (int)processor.getExtraProperty (Q58Ids::Extra::redDotState, extraType());
@@ -455,9 +456,12 @@ void MPresetManager::buttonClicked (juce::Button* button)
 bool MPresetManager::keyPressed (const juce::KeyPress& key)
 {
     // Reaches here only while the focus is on the panel or one of its buttons: the tree and the
-    // list consume every key. The overwrite itself comes with the save operations.
+    // list consume every key.
     const auto code = key.getKeyCode();
-    return key.getModifiers().isCtrlDown() && (code == 's' || code == 'S');
+    if (!key.getModifiers().isCtrlDown() || (code != 's' && code != 'S'))
+        return false;
+    saveOnKey();
+    return true;
 }
 
 bool MPresetManager::keyPressed (const juce::KeyPress&, juce::Component*)
@@ -684,4 +688,508 @@ void MPresetManager::revealTreeItem (const juce::File& folder)
         item->setSelected (true, true);
         presetTree.scrollToKeepItemVisible (item);
     }
+}
+
+//==================================================================================================
+void MPresetManager::wireButtonsAndPanels()
+{
+    showWarning = [] (const juce::String& title, const juce::String& text)
+    {
+        juce::AlertWindow::showAsync (
+            juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon, title, text), nullptr);
+    };
+
+    saveButton.onClick = [this] { onSaveClicked(); };
+    saveAsButton.onClick = [this] { onSaveAsClicked(); };
+    newFolderButton.onClick = [this] { createNewFolder(); };
+    renameButton.onClick = [this] { onRenameClicked(); };
+    deleteButton.onClick = [this] { onDeleteClicked(); };
+
+    overwritePanel.onConfirm = [this] { overwriteCurrentPreset(); };
+    overwritePanel.onCancel = [this]
+    {
+        overwritePanel.setVisible (false);
+        pendingOverwrite = nullptr;
+        resized();
+    };
+    saveAsPanel.onSave = [this] (juce::String text)
+    {
+        if (pendingNameAction)
+        {
+            const auto action = std::move (pendingNameAction);
+            pendingNameAction = nullptr;
+            action (text);
+        }
+        else
+        {
+            savePresetAs (text);
+        }
+    };
+    saveAsPanel.onCancel = [this]
+    {
+        saveAsPanel.setVisible (false);
+        pendingNameAction = nullptr;
+        repaint();
+    };
+
+    renamePanel.onSave = [this] (juce::String text)
+    {
+        renameSelected (text);
+        renamePanel.setVisible (false);
+    };
+    renamePanel.onCancel = [this]
+    {
+        renamePanel.setVisible (false);
+        resized();
+    };
+    renameWarningPanel.onConfirm = renameWarningPanel.onCancel = [this]
+    {
+        renamePanel.setVisible (false);
+        renameWarningPanel.setVisible (false);
+    };
+    deletePanel.onConfirm = [this]
+    {
+        deleteSelected();
+        deletePanel.setVisible (false);
+    };
+    deletePanel.onCancel = [this]
+    {
+        deletePanel.setVisible (false);
+        resized();
+    };
+}
+
+juce::File MPresetManager::selectedRowFile() const
+{
+    const auto row = presetList.getSelectedRow();
+    return row >= 0 ? listModel.getFile (row) : juce::File();
+}
+
+juce::File MPresetManager::storedPresetFile()
+{
+    return CurrentPresetPath::fileForStoredName (
+        presetsRoot, processor.getExtraProperty (Q58Ids::Extra::presetName, extraType()).toString());
+}
+
+bool MPresetManager::isInsidePresetsRoot (const juce::File& file) const
+{
+    return presetsRoot != juce::File() && (file == presetsRoot || file.isAChildOf (presetsRoot));
+}
+
+bool MPresetManager::isRenamableFolder (const juce::File& folder) const
+{
+    // The presets root itself is never renamed or deleted, and nothing outside it is touched.
+    return presetsRoot != juce::File() && folder.isAChildOf (presetsRoot) && Platform::isDirectory (folder);
+}
+
+//==================================================================================================
+void MPresetManager::onSaveClicked()
+{
+    pendingOverwrite = nullptr;
+
+    if (presetList.getSelectedRow() >= 0)
+    {
+        if (const auto file = selectedRowFile(); file != juce::File() && file.existsAsFile())
+        {
+            overwritePanel.setNoticeOnly (false);
+            overwritePanel.setMessage ("Overwrite the preset '" + presetDisplayName (file) + "'?");
+        }
+        return;
+    }
+
+    if (getCurrentPresetName().isEmpty() || !Platform::isDirectory (listModel.folder))
+    {
+        overwritePanel.setNoticeOnly (true);
+        overwritePanel.setMessage ("Pick a preset to save!");
+        return;
+    }
+
+    pendingNameAction = [this] (juce::String text) { saveWithName (text); };
+    saveAsPanel.showWithText (getCurrentPresetName());
+}
+
+void MPresetManager::overwriteCurrentPreset()
+{
+    if (pendingOverwrite)
+    {
+        const auto action = std::move (pendingOverwrite);
+        pendingOverwrite = nullptr;
+        action();
+        return;
+    }
+
+    if (presetList.getSelectedRow() < 0)
+    {
+        overwritePanel.setVisible (false);
+        return;
+    }
+
+    if (const auto file = selectedRowFile(); file != juce::File() && file.existsAsFile())
+        overwriteSelectedPreset (file);
+}
+
+void MPresetManager::saveOnKey()
+{
+    // A selected row need not be the current preset (a star click selects without loading), and
+    // writing the live state over another preset unasked would destroy it: ask first then.
+    if (!pendingOverwrite && presetList.getSelectedRow() >= 0 && selectedRowFile() != currentPresetFile)
+        onSaveClicked();
+    else
+        overwriteCurrentPreset();
+}
+
+bool MPresetManager::writePreset (const juce::File& target)
+{
+    const auto oldStoredName = processor.getExtraProperty (Q58Ids::Extra::presetName, extraType());
+    const auto oldMarker = processor.getExtraProperty (Q58Ids::Extra::redDotState, extraType());
+    const auto oldPending = processor.presetModifiedPending;
+    const auto oldFile = currentPresetFile;
+    const auto oldButtonText = presetNameButton.getButtonText();
+    const auto oldStoreWindowSize = storeWindowSizePending;
+
+    // The state names its own file before it is taken, so every preset file names itself.
+    clearModifiedDot();
+    setCurrentPreset (target);
+
+    juce::MemoryBlock bytes;
+    processor.getStateInformation (bytes);
+    if (PresetFileWriter::write (target, bytes))
+        return true;
+
+    // Nothing was written: the state must not name a file that does not hold it, nor claim that
+    // nothing has changed since the last save.
+    processor.setExtraProperty (oldStoredName, Q58Ids::Extra::presetName, extraType());
+    processor.setExtraProperty (oldMarker, Q58Ids::Extra::redDotState, extraType());
+    processor.presetModifiedPending = oldPending;
+    currentPresetFile = oldFile;
+    presetNameButton.setButtonText (oldButtonText);
+    storeWindowSizePending = oldStoreWindowSize;
+    repaint();
+    return false;
+}
+
+void MPresetManager::overwriteSelectedPreset (const juce::File& file)
+{
+    if (!writePreset (file))
+    {
+        showWarning (juce::translate ("Error whilst saving"),
+                     juce::translate ("Couldn't overwrite the selected preset!"));
+        return;
+    }
+
+    listModel.rescanFolder (listModel.folder);
+    presetList.updateContent();
+    selectListedFile (file);
+    setBrowserVisible (false);
+}
+
+juce::String MPresetManager::checkedNameForSaving (const juce::String& text)
+{
+    if (!isInsidePresetsRoot (listModel.folder) || !Platform::isDirectory (listModel.folder))
+    {
+        showWarning ("Save Preset", "Destination folder is invalid.");
+        return {};
+    }
+
+    const auto name = sanitisePresetName (text);
+    if (name.isEmpty())
+        showWarning ("Save Preset", "Please enter a name.");
+    return name;
+}
+
+void MPresetManager::saveWithName (juce::String text)
+{
+    const auto folder = listModel.folder;
+    const auto name = checkedNameForSaving (text);
+    if (name.isEmpty())
+        return;
+
+    const auto target = presetFileForName (folder, name);
+    if (!target.exists() || target.isDirectory())
+    {
+        overwriteSelectedPreset (target);
+        return;
+    }
+
+    saveAsPanel.setVisible (false);
+    pendingOverwrite = [this, target] { overwriteSelectedPreset (target); };
+    overwritePanel.setNoticeOnly (false);
+    overwritePanel.setMessage ("Overwrite the preset '" + name + "'?");
+    resized();
+}
+
+void MPresetManager::onSaveAsClicked()
+{
+    pendingNameAction = nullptr;
+
+    if (saveAsPanel.isVisible())
+    {
+        saveAsPanel.setVisible (false);
+        resized();
+        return;
+    }
+
+    const auto name = getCurrentPresetName();
+    saveAsPanel.showWithText (name.isEmpty() ? juce::String ("New Preset") : name);
+}
+
+void MPresetManager::savePresetAs (juce::String text)
+{
+    const auto folder = listModel.folder;
+    const auto name = checkedNameForSaving (text);
+    if (name.isEmpty())
+        return;
+
+    auto target = presetFileForName (folder, name);
+    if (target.existsAsFile())
+        target = folder.getNonexistentChildFile (name, Q58Ids::presetExtension, true);
+
+    if (!writePreset (target))
+    {
+        showWarning ("Save Preset", "Couldn't write the preset file.");
+        return;
+    }
+
+    listModel.rescanFolder (listModel.folder);
+    presetList.updateContent();
+    selectListedFile (target);
+    setBrowserVisible (false);
+    saveAsPanel.setVisible (false);
+    resized();
+}
+
+//==================================================================================================
+void MPresetManager::onRenameClicked()
+{
+    if (presetList.getSelectedRow() < 0)
+    {
+        showRenamePanel();
+        return;
+    }
+
+    const auto file = selectedRowFile();
+    if (file == juce::File() || !file.existsAsFile())
+        return;
+
+    if (presetDisplayName (file).equalsIgnoreCase ("Default"))
+    {
+        renameWarningPanel.setNoticeOnly (true);
+        renameWarningPanel.setMessage ("Cannot rename the Default Preset!");
+        return;
+    }
+    showRenamePanel();
+}
+
+void MPresetManager::showRenamePanel()
+{
+    if (presetList.getSelectedRow() < 0)
+    {
+        if (isRenamableFolder (listModel.folder))
+            toggleRenamePanel (listModel.folder.getFileName());
+        return;
+    }
+
+    if (const auto file = selectedRowFile(); file != juce::File() && file.existsAsFile())
+        toggleRenamePanel (presetDisplayName (file));
+}
+
+void MPresetManager::toggleRenamePanel (const juce::String& text)
+{
+    if (renamePanel.isVisible())
+        renamePanel.setVisible (false);
+    else
+        renamePanel.showWithText (text);
+    resized();
+}
+
+void MPresetManager::renameSelected (juce::String text)
+{
+    if (presetList.getSelectedRow() < 0)
+    {
+        const auto folder = listModel.folder;
+        if (!isRenamableFolder (folder))
+            return;
+        const auto name = sanitisePresetName (text);
+        if (name.isEmpty())
+            return;
+
+        const auto target = folder.getParentDirectory().getChildFile (name);
+        if (target.getFullPathName() == folder.getFullPathName())
+            return;
+        // Only the folder itself under another spelling may sit at the target: a move onto
+        // anything else would replace it.
+        if (Platform::isOccupied (target) && !Platform::isSameFile (folder, target))
+        {
+            showWarning ("Rename Folder", "A folder with that name already exists.");
+            return;
+        }
+        if (!Platform::renameWithoutReplacing (folder, target))
+        {
+            showWarning ("Rename Folder", "Could not rename folder.");
+            return;
+        }
+
+        listFolderAfterChange (target);
+        return;
+    }
+
+    const auto file = selectedChangeablePreset();
+    if (file == juce::File())
+        return;
+    const auto name = sanitisePresetName (text);
+    if (name.isEmpty())
+        return;
+
+    const auto target = presetFileForName (file.getParentDirectory(), name);
+    if (target.getFullPathName() == file.getFullPathName())
+        return;
+    if (Platform::isOccupied (target) && !Platform::isSameFile (file, target))
+    {
+        showWarning ("Rename Preset", "A file with that name already exists.");
+        return;
+    }
+
+    const auto wasCurrent = storedPresetFile() == file;
+    if (!Platform::renameWithoutReplacing (file, target))
+    {
+        showWarning ("Rename Preset", "Could not rename preset.");
+        return;
+    }
+
+    if (const auto oldPath = file.getFullPathName(); listModel.isFavourite (oldPath))
+    {
+        listModel.removeFavourite (oldPath);
+        listModel.addFavourite (target.getFullPathName());
+    }
+
+    if (listModel.showingFavourites)
+    {
+        listModel.setShowFavourites (true);
+    }
+    else
+    {
+        listModel.rescanFolder (listModel.folder);
+        presetList.updateContent();
+    }
+    repaint();
+
+    if (wasCurrent)
+        setCurrentPreset (target);
+
+    presetList.deselectAllRows();
+    selectListedFile (target);
+    updateDeleteButton();
+}
+
+juce::File MPresetManager::selectedChangeablePreset() const
+{
+    const auto file = selectedRowFile();
+    if (file == juce::File() || !file.existsAsFile() || presetDisplayName (file).equalsIgnoreCase ("Default"))
+        return {};
+    return file;
+}
+
+void MPresetManager::listFolderAfterChange (const juce::File& folder)
+{
+    // The tree is built anew: the folder it showed may be gone or renamed.
+    listModel.rescanFolder (folder);
+    presetList.updateContent();
+    rebuildTree (folder);
+    resized();
+    updateDeleteButton();
+}
+
+void MPresetManager::onDeleteClicked()
+{
+    if (presetList.getSelectedRow() < 0)
+    {
+        const auto folder = listModel.folder;
+        if (!isRenamableFolder (folder))
+            return;
+        const auto contents =
+            folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no);
+        const auto question = "Delete folder '" + folder.getFileName() + "'?";
+        deletePanel.setNoticeOnly (false);
+        deletePanel.setMessage (contents.isEmpty() ? question : question + " \r It is not empty");
+        return;
+    }
+
+    const auto file = selectedRowFile();
+    if (file == juce::File() || !file.existsAsFile())
+        return;
+
+    const auto name = presetDisplayName (file);
+    if (name.equalsIgnoreCase ("Default"))
+    {
+        deletePanel.setNoticeOnly (true);
+        deletePanel.setMessage ("Cannot delete the Default Preset!");
+        return;
+    }
+    deletePanel.setNoticeOnly (false);
+    deletePanel.setMessage ("Delete preset '" + name + "'?");
+}
+
+void MPresetManager::deleteSelected()
+{
+    if (presetList.getSelectedRow() < 0)
+    {
+        const auto folder = listModel.folder;
+        if (!isRenamableFolder (folder))
+            return;
+        const auto parent = folder.getParentDirectory();
+        if (!folder.moveToTrash() && !folder.deleteRecursively (false))
+            return;
+
+        listFolderAfterChange (parent);
+        return;
+    }
+
+    const auto file = selectedChangeablePreset();
+    if (file == juce::File())
+        return;
+
+    // The favourite goes only with the file: a preset that could not be deleted keeps its star.
+    if (!file.moveToTrash() && !file.deleteFile())
+        return;
+
+    if (const auto path = file.getFullPathName(); listModel.isFavourite (path))
+    {
+        listModel.removeFavourite (path);
+        if (listModel.showingFavourites)
+        {
+            listModel.propertiesFile = favouritesSettings.get();
+            listModel.loadFavourites();
+            listModel.rescanFolder (listModel.folder);
+            presetList.updateContent();
+            presetList.deselectAllRows();
+            repaint();
+        }
+    }
+
+    listModel.rescanFolder (listModel.folder);
+    presetList.updateContent();
+    presetList.deselectAllRows();
+    updateDeleteButton();
+}
+
+void MPresetManager::createNewFolder()
+{
+    const auto parent = listModel.folder;
+    if (!isInsidePresetsRoot (parent))
+        return;
+    if (!parent.isDirectory())
+        parent.createDirectory();
+
+    auto candidate = parent.getChildFile ("New Folder");
+    for (int n = 2; Platform::isOccupied (candidate); ++n)
+        candidate = parent.getChildFile ("New Folder (" + juce::String (n) + ")");
+
+    if (!candidate.createDirectory().wasOk() || !candidate.isDirectory())
+        return;
+
+    listFolderAfterChange (candidate);
+    if (onFolderSelected)
+        onFolderSelected (candidate);
+    showRenamePanel();
+    updateDeleteButton();
 }

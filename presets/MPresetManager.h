@@ -47,6 +47,21 @@ public:
     void loadPresetAtOffset (int offset);
     void updateDeleteButton();
 
+    void onSaveClicked();
+    void overwriteCurrentPreset();
+    void overwriteSelectedPreset (const juce::File& file);
+    void saveWithName (juce::String text);
+    void onSaveAsClicked();
+    void savePresetAs (juce::String text);
+
+    void onRenameClicked();
+    void showRenamePanel();
+    void toggleRenamePanel (const juce::String& text);
+    void renameSelected (juce::String text);
+    void onDeleteClicked();
+    void deleteSelected();
+    void createNewFolder();
+
     void rebuildTree (const juce::File& folderToSelect);
     void selectFolder (const juce::File& target);
     MTreeViewItem* findTreeItem (MTreeViewItem* start, const juce::File& folder);
@@ -68,6 +83,10 @@ public:
     // The editor's next paint stores the window size and clears the marker when this is 1.
     int storeWindowSizePending = 0;
 
+    // Shows a file-system failure: a warning alert with one OK button, by default JUCE's
+    // asynchronous alert window.
+    std::function<void (const juce::String& title, const juce::String& text)> showWarning;
+
     static constexpr int dotRepaintTimer = 0;
     static constexpr int markerHandOffTimer = 3;
 
@@ -81,6 +100,19 @@ private:
     void loadSelectedRow();
     bool loadIfRestorable (const juce::File& file);
     void selectListedFile (const juce::File& file);
+    void wireButtonsAndPanels();
+    void saveOnKey();
+    bool writePreset (const juce::File& target);
+    // The sanitised name to save under in the listed folder; empty, after an alert, when the
+    // folder is no valid destination or nothing of the name is left.
+    juce::String checkedNameForSaving (const juce::String& text);
+    bool isInsidePresetsRoot (const juce::File& file) const;
+    bool isRenamableFolder (const juce::File& folder) const;
+    juce::File selectedRowFile() const;
+    // The selected row's preset when it exists and is not a Default preset, else no file.
+    juce::File selectedChangeablePreset() const;
+    void listFolderAfterChange (const juce::File& folder);
+    juce::File storedPresetFile();
     juce::Rectangle<int> dotArea() const;
     int nameRowHeight() const;
     std::vector<LAFs::ButtonLAF*> buttonLookAndFeels();

@@ -12,6 +12,8 @@ for index, value in pairs (settings) do
   print ("parameter " .. index .. ": " .. got)
   assert (math.abs (got - value) < 1e-4, "parameter " .. index .. " came back as " .. got)
 end
+-- Saved again under another name, so the state the module gives after its restore can be read.
+session:save_state ("reopened")
 -- The script's references to Ardour's objects go first: collected after the session, a track
 -- would unregister its ports from an engine that is already gone and crash the interpreter.
 plugin = nil

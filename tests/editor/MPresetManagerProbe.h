@@ -27,6 +27,15 @@ public:
     juce::ToggleButton& newFolderButton() { return manager.newFolderButton; }
     juce::ToggleButton& deleteButton() { return manager.deleteButton; }
     juce::ToggleButton& closeButton() { return manager.closeButton; }
+    juce::ToggleButton& saveButton() { return manager.saveButton; }
+    juce::ToggleButton& saveAsButton() { return manager.saveAsButton; }
+    juce::ToggleButton& renameButton() { return manager.renameButton; }
+
+    WarningInlinePanel& overwritePanel() { return manager.overwritePanel; }
+    WarningInlinePanel& deletePanel() { return manager.deletePanel; }
+    WarningInlinePanel& renameWarningPanel() { return manager.renameWarningPanel; }
+    SaveAsInlinePanel& saveAsPanel() { return manager.saveAsPanel; }
+    SaveAsInlinePanel& renamePanel() { return manager.renamePanel; }
 
     // The six browser buttons in their order along the bottom.
     std::vector<juce::ToggleButton*> bottomButtons()

@@ -6,12 +6,18 @@
 #include "editor/PhosphorTheme.h"
 #include "engine/ParameterIds.h"
 #include "presets/mtree/FavoritesTreeItem.h"
+#include "presets/mtree/PresetDisplayName.h"
 #include "unit/ProcessorFixture.h"
 #include "unit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -30,6 +36,8 @@ protected:
         manager = std::make_unique<MPresetManager> (*processor);
         manager->setTheme (&theme);
         manager->setSize (600, 400);
+        manager->showWarning = [this] (const juce::String& title, const juce::String& text)
+        { warnings.add (title + " / " + text); };
         probe = std::make_unique<MPresetManagerProbe> (*manager);
         return *manager;
     }
@@ -75,6 +83,7 @@ protected:
     PhosphorTheme theme;
     std::unique_ptr<MPresetManager> manager;
     std::unique_ptr<MPresetManagerProbe> probe;
+    juce::StringArray warnings; // every alert the panel raised, as "title / text"
 };
 
 // Runs the message loop (timers included) until the condition holds or a generous limit passes.
@@ -688,4 +697,524 @@ TEST_F (MPresetManagerTest, PageKeysMoveTheTreeSelectionByAViewful)
     EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
     EXPECT_FALSE (manager->handleTreeKey (key (juce::KeyPress::pageDownKey, juce::ModifierKeys::shiftModifier)));
     EXPECT_EQ (tree.getSelectedItem (0), probe->favouritesItem());
+}
+
+//==================================================================================================
+namespace
+{
+// What a preset file holds, read back through a processor of its own: the gain and the name the
+// file carries for itself.
+struct SavedPreset
+{
+    float gain = -1000.0f;
+    juce::String storedName;
+};
+
+SavedPreset readPreset (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return {};
+    auto reader = ProcessorFixture::makeProcessor();
+    reader->setStateInformation (bytes.getData(), (int)bytes.getSize());
+    return { reader->valueTreeState.getRawParameterValue (Q58Ids::gain)->load(),
+             reader->getExtraProperty (Q58Ids::Extra::presetName, extra).toString() };
+}
+} // namespace
+
+TEST_F (MPresetManagerTest, SaveAsWritesTheTypedNameAndNumbersTakenNames)
+{
+    writePreset ("Mix", 1.0f);
+    writePreset ("Mix(2)", 2.0f);
+    open();
+    manager->openBrowser();
+    setGain (4.0f);
+    processor->presetModifiedPending = 1;
+
+    // "Save as" toggles its panel and offers the current preset's name.
+    probe->saveAsButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    ASSERT_TRUE (probe->saveAsPanel().isVisible());
+    EXPECT_EQ (probe->saveAsPanel().nameEditor.getText(), "Default");
+    probe->saveAsButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_FALSE (probe->saveAsPanel().isVisible());
+
+    const struct
+    {
+        const char* typed;
+        const char* file;
+        const char* stored;
+    } cases[] = {
+        { "Mix", "Mix(3)", "Mix(3)" },
+        { "My.Mix", "My.Mix", "My.Mix" },
+        { "My:Preset?.  ", "MyPreset", "MyPreset" },
+        { ".hidden", "hidden", "hidden" },
+    };
+    for (const auto& c : cases)
+    {
+        if (!probe->closeButton().isVisible())
+            manager->openBrowser();
+        manager->onSaveAsClicked();
+        probe->saveAsPanel().onSave (c.typed);
+        const auto file = root.getChildFile (juce::String (c.file) + ".Q58Preset");
+        ASSERT_TRUE (file.existsAsFile()) << c.typed;
+        EXPECT_FLOAT_EQ (readPreset (file).gain, 4.0f) << c.typed;
+        EXPECT_EQ (readPreset (file).storedName, c.stored) << c.typed;
+        EXPECT_EQ (storedName(), c.stored) << c.typed;
+        EXPECT_EQ (probe->currentPresetFile(), file) << c.typed;
+        EXPECT_EQ (processor->presetModifiedPending, 0) << c.typed;
+        EXPECT_FALSE (probe->closeButton().isVisible()) << c.typed;
+        EXPECT_FALSE (probe->saveAsPanel().isVisible()) << c.typed;
+    }
+    EXPECT_FLOAT_EQ (readPreset (root.getChildFile ("Mix.Q58Preset")).gain, 1.0f);
+    EXPECT_FLOAT_EQ (readPreset (root.getChildFile ("Mix(2).Q58Preset")).gain, 2.0f);
+    EXPECT_FALSE (root.getChildFile ("My.Q58Preset").exists());
+    EXPECT_FALSE (root.getChildFile (".hidden.Q58Preset").exists());
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
+TEST_F (MPresetManagerTest, SaveWithoutARowAsksBeforeReplacingATypedName)
+{
+    const auto mix = writePreset ("Live/Mix", 1.0f);
+    processor->setExtraProperty ("Live\\Mix", Q58Ids::Extra::presetName, extra);
+    open();
+    manager->openBrowser();
+    probe->list().deselectAllRows();
+    setGain (5.0f);
+
+    probe->saveButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    ASSERT_TRUE (probe->saveAsPanel().isVisible());
+    EXPECT_EQ (probe->saveAsPanel().nameEditor.getText(), "Mix");
+
+    // An existing name asks first; cancelling forgets the overwrite.
+    probe->saveAsPanel().onSave ("Mix");
+    EXPECT_FALSE (probe->saveAsPanel().isVisible());
+    ASSERT_TRUE (probe->overwritePanel().isVisible());
+    EXPECT_FALSE (probe->overwritePanel().isNoticeOnly());
+    EXPECT_EQ (probe->overwritePanel().getMessage(), "Overwrite the preset 'Mix'?");
+    probe->overwritePanel().onCancel();
+    EXPECT_FALSE (probe->overwritePanel().isVisible());
+    manager->overwriteCurrentPreset();
+    EXPECT_FLOAT_EQ (readPreset (mix).gain, 1.0f);
+
+    manager->onSaveClicked();
+    probe->saveAsPanel().onSave ("Mix");
+    probe->overwritePanel().confirmButton.triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_FLOAT_EQ (readPreset (mix).gain, 5.0f);
+    EXPECT_EQ (storedName(), "Live\\Mix");
+    EXPECT_FALSE (probe->closeButton().isVisible());
+
+    // A new name is written at once, in the listed folder.
+    manager->openBrowser();
+    probe->list().deselectAllRows();
+    manager->onSaveClicked();
+    probe->saveAsPanel().onSave ("Keys");
+    EXPECT_TRUE (root.getChildFile ("Live/Keys.Q58Preset").existsAsFile());
+    EXPECT_EQ (storedName(), "Live\\Keys");
+}
+
+TEST_F (MPresetManagerTest, SaveOnASelectedRowAndCtrlSAskUnlessTheRowIsCurrent)
+{
+    const auto a = writePreset ("A", 1.0f);
+    const auto b = writePreset ("B", 2.0f);
+    open();
+    manager->openBrowser();
+    probe->model().onPresetClicked (a);
+    setGain (7.0f);
+    const auto ctrlS = key ('s', juce::ModifierKeys::ctrlModifier);
+
+    // The selected row is the current preset: Ctrl+S replaces it at once.
+    probe->list().selectRow (probe->model().indexOfFile (a));
+    EXPECT_TRUE (manager->keyPressed (ctrlS));
+    EXPECT_FLOAT_EQ (readPreset (a).gain, 7.0f);
+
+    // Another row selected without loading it (as a star click does): a question, no write.
+    manager->openBrowser();
+    setGain (8.0f);
+    probe->list().selectRow (probe->model().indexOfFile (b));
+    EXPECT_TRUE (manager->keyPressed (ctrlS));
+    EXPECT_FLOAT_EQ (readPreset (b).gain, 2.0f);
+    ASSERT_TRUE (probe->overwritePanel().isVisible());
+    EXPECT_EQ (probe->overwritePanel().getMessage(), "Overwrite the preset 'B'?");
+    probe->overwritePanel().onConfirm();
+    EXPECT_FLOAT_EQ (readPreset (b).gain, 8.0f);
+    EXPECT_EQ (storedName(), "B");
+
+    // "Save" on a row whose file went away does nothing; no row and no name is a notice only.
+    manager->openBrowser();
+    probe->list().selectRow (probe->model().indexOfFile (a));
+    a.deleteFile();
+    manager->onSaveClicked();
+    EXPECT_FALSE (probe->overwritePanel().isVisible());
+    probe->list().deselectAllRows();
+    processor->setExtraProperty ("", Q58Ids::Extra::presetName, extra);
+    manager->onSaveClicked();
+    EXPECT_TRUE (probe->overwritePanel().isNoticeOnly());
+    EXPECT_EQ (probe->overwritePanel().getMessage(), "Pick a preset to save!");
+    probe->overwritePanel().onConfirm();
+    EXPECT_FALSE (probe->overwritePanel().isVisible());
+}
+
+TEST_F (MPresetManagerTest, AFailedSaveChangesNothingAndSaysWhy)
+{
+    const auto good = writePreset ("Good", 2.0f);
+    root.getChildFile ("Blocked.Q58Preset").createDirectory(); // a folder in the way of the file
+    open();
+    manager->openBrowser();
+    probe->model().onPresetClicked (good);
+    processor->presetModifiedPending = 1;
+    processor->setExtraProperty (1, Q58Ids::Extra::redDotState, extra);
+    manager->storeWindowSizePending = 0;
+    const auto before = root.findChildFiles (juce::File::findFilesAndDirectories, true);
+
+    const struct
+    {
+        std::function<void()> action;
+        const char* warning;
+    } cases[] = {
+        { [&] { manager->savePresetAs ("Blocked"); }, "Save Preset / Couldn't write the preset file." },
+        { [&] { manager->saveWithName ("Blocked"); }, "Error whilst saving / Couldn't overwrite the selected preset!" },
+        { [&] { manager->savePresetAs (" .. "); }, "Save Preset / Please enter a name." },
+        { [&] { manager->saveWithName (""); }, "Save Preset / Please enter a name." },
+        { [&]
+          {
+              probe->model().rescanFolder (root.getChildFile ("Gone"));
+              manager->savePresetAs ("X");
+          },
+          "Save Preset / Destination folder is invalid." },
+        { [&]
+          {
+              probe->model().rescanFolder (home.home);
+              manager->saveWithName ("X");
+          },
+          "Save Preset / Destination folder is invalid." },
+    };
+    for (const auto& c : cases)
+    {
+        warnings.clear();
+        probe->model().rescanFolder (root);
+        c.action();
+        EXPECT_EQ (warnings.joinIntoString ("\n"), c.warning);
+        EXPECT_EQ (storedName(), "Good") << c.warning;
+        EXPECT_EQ (probe->nameButton().getButtonText(), "Good") << c.warning;
+        EXPECT_EQ (probe->currentPresetFile(), good) << c.warning;
+        EXPECT_EQ (processor->presetModifiedPending, 1) << c.warning;
+        EXPECT_EQ ((int)processor->getExtraProperty (Q58Ids::Extra::redDotState, extra), 1) << c.warning;
+        EXPECT_EQ (manager->storeWindowSizePending, 0) << c.warning;
+        EXPECT_TRUE (probe->closeButton().isVisible()) << c.warning;
+    }
+    EXPECT_EQ (root.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before.size());
+    EXPECT_FALSE (home.home.getChildFile ("X.Q58Preset").exists());
+}
+
+//==================================================================================================
+TEST_F (MPresetManagerTest, RenamingAPresetKeepsOtherFilesAndFollowsTheCurrentOne)
+{
+    const auto mix = writePreset ("Live/Mix", 1.0f);
+    const auto other = writePreset ("Live/Other", 2.0f);
+    const auto dotted = writePreset ("Live/My.Mix", 3.0f);
+    processor->setExtraProperty ("Live\\Mix", Q58Ids::Extra::presetName, extra);
+    open();
+    manager->openBrowser();
+    probe->model().addFavourite (mix.getFullPathName());
+    const auto live = root.getChildFile ("Live");
+    const auto renameRow = [&] (const juce::File& file, const juce::String& text)
+    {
+        probe->list().selectRow (probe->model().indexOfFile (file));
+        manager->onRenameClicked();
+        EXPECT_TRUE (probe->renamePanel().isVisible());
+        EXPECT_EQ (probe->renamePanel().nameEditor.getText(), presetDisplayName (file));
+        probe->renamePanel().onSave (text);
+        EXPECT_FALSE (probe->renamePanel().isVisible());
+    };
+
+    // Onto another preset, to the same name, to nothing: refused, nothing changes.
+    renameRow (mix, "Other");
+    EXPECT_EQ (warnings.joinIntoString ("\n"), "Rename Preset / A file with that name already exists.");
+    warnings.clear();
+    renameRow (mix, "Mix");
+    renameRow (mix, " .. ");
+    EXPECT_TRUE (warnings.isEmpty());
+    EXPECT_FLOAT_EQ (readPreset (mix).gain, 1.0f);
+    EXPECT_FLOAT_EQ (readPreset (other).gain, 2.0f);
+
+    // Letter case only, then a new name: the current preset and its star follow.
+    processor->presetModifiedPending = 1;
+    renameRow (mix, "mix");
+    const auto lower = live.getChildFile ("mix.Q58Preset");
+    EXPECT_FALSE (mix.exists());
+    EXPECT_FLOAT_EQ (readPreset (lower).gain, 1.0f);
+    EXPECT_EQ (storedName(), "Live\\mix");
+    EXPECT_EQ (processor->presetModifiedPending, 0);
+    renameRow (lower, "Master");
+    const auto master = live.getChildFile ("Master.Q58Preset");
+    EXPECT_EQ (storedName(), "Live\\Master");
+    EXPECT_EQ (probe->nameButton().getButtonText(), "Master");
+    EXPECT_EQ (probe->model().favourites, juce::StringArray (master.getFullPathName()));
+    EXPECT_EQ (probe->list().getSelectedRow(), probe->model().indexOfFile (master));
+
+    // Another preset's rename leaves the current one alone; a current name with a dot follows too.
+    renameRow (other, "Keys");
+    EXPECT_EQ (storedName(), "Live\\Master");
+    EXPECT_TRUE (live.getChildFile ("Keys.Q58Preset").existsAsFile());
+    probe->model().onPresetClicked (dotted);
+    renameRow (dotted, "Vocal.Take");
+    EXPECT_EQ (storedName(), "Live\\Vocal.Take");
+    EXPECT_FLOAT_EQ (readPreset (live.getChildFile ("Vocal.Take.Q58Preset")).gain, 3.0f);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
+TEST_F (MPresetManagerTest, DefaultAndThePresetsRootAreNeverRenamedOrDeleted)
+{
+    open();
+    manager->openBrowser();
+    const auto defaultFile = root.getChildFile ("Default.Q58Preset");
+    ASSERT_TRUE (defaultFile.existsAsFile());
+    probe->list().selectRow (probe->model().indexOfFile (defaultFile));
+
+    probe->renameButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_TRUE (probe->renameWarningPanel().isNoticeOnly());
+    EXPECT_EQ (probe->renameWarningPanel().getMessage(), "Cannot rename the Default Preset!");
+    EXPECT_FALSE (probe->renamePanel().isVisible());
+    probe->renameWarningPanel().onConfirm();
+    EXPECT_FALSE (probe->renameWarningPanel().isVisible());
+    manager->renameSelected ("Other");
+
+    manager->onDeleteClicked();
+    EXPECT_TRUE (probe->deletePanel().isNoticeOnly());
+    EXPECT_EQ (probe->deletePanel().getMessage(), "Cannot delete the Default Preset!");
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (probe->deletePanel().isVisible());
+    EXPECT_TRUE (defaultFile.existsAsFile());
+    EXPECT_FALSE (root.getChildFile ("Other.Q58Preset").exists());
+
+    // The root listed with no row selected: nothing to rename or delete.
+    probe->list().deselectAllRows();
+    manager->onRenameClicked();
+    manager->onDeleteClicked();
+    EXPECT_FALSE (probe->renamePanel().isVisible());
+    EXPECT_FALSE (probe->deletePanel().isVisible());
+    manager->renameSelected ("Elsewhere");
+    manager->deleteSelected();
+    EXPECT_TRUE (root.isDirectory());
+    EXPECT_TRUE (defaultFile.existsAsFile());
+}
+
+TEST_F (MPresetManagerTest, RenamingAFolderNeverReplacesAnother)
+{
+    writePreset ("Set/A", 1.0f);
+    root.getChildFile ("Other").createDirectory();
+    root.getChildFile ("Other/Keep.txt").replaceWithText ("x");
+    root.getChildFile ("Empty").createDirectory();
+    open();
+    manager->openBrowser();
+    manager->selectFolder (root.getChildFile ("Set"));
+    probe->list().deselectAllRows();
+
+    manager->onRenameClicked();
+    ASSERT_TRUE (probe->renamePanel().isVisible());
+    EXPECT_EQ (probe->renamePanel().nameEditor.getText(), "Set");
+    probe->renamePanel().onCancel();
+    EXPECT_FALSE (probe->renamePanel().isVisible());
+
+    for (const auto* taken : { "Empty", "Other" })
+    {
+        warnings.clear();
+        manager->renameSelected (taken);
+        EXPECT_EQ (warnings.joinIntoString ("\n"), "Rename Folder / A folder with that name already exists.") << taken;
+    }
+    EXPECT_TRUE (root.getChildFile ("Empty").isDirectory());
+    EXPECT_TRUE (root.getChildFile ("Other/Keep.txt").existsAsFile());
+    EXPECT_TRUE (root.getChildFile ("Set/A.Q58Preset").existsAsFile());
+
+    warnings.clear();
+    manager->renameSelected ("Sets");
+    EXPECT_TRUE (warnings.isEmpty());
+    EXPECT_TRUE (root.getChildFile ("Sets/A.Q58Preset").existsAsFile());
+    EXPECT_EQ (probe->model().folder, root.getChildFile ("Sets"));
+    auto* selected = probe->tree().getSelectedItem (0);
+    ASSERT_NE (selected, nullptr);
+    EXPECT_EQ (static_cast<MTreeViewItem*> (selected)->folder, root.getChildFile ("Sets"));
+}
+
+TEST_F (MPresetManagerTest, DeletingMovesToTheTrashAndAsksTheRightQuestion)
+{
+    const auto trash = home.home.getChildFile (".local/share/Trash/files");
+    trash.createDirectory();
+    const auto mix = writePreset ("Live/Mix", 1.0f);
+    writePreset ("Live/Keys", 2.0f);
+    root.getChildFile ("Hollow/Inner").createDirectory();
+    root.getChildFile ("Bare").createDirectory();
+    open();
+    manager->openBrowser();
+    probe->model().addFavourite (mix.getFullPathName());
+
+    manager->selectFolder (root.getChildFile ("Live"));
+    probe->list().selectRow (probe->model().indexOfFile (mix));
+    probe->deleteButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    EXPECT_FALSE (probe->deletePanel().isNoticeOnly());
+    EXPECT_EQ (probe->deletePanel().getMessage(), "Delete preset 'Mix'?");
+    probe->deletePanel().onCancel();
+    EXPECT_TRUE (mix.existsAsFile());
+    manager->onDeleteClicked();
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (probe->deletePanel().isVisible());
+    EXPECT_FALSE (mix.exists());
+    EXPECT_TRUE (trash.getChildFile ("Mix.Q58Preset").existsAsFile());
+    EXPECT_TRUE (probe->model().favourites.isEmpty());
+    EXPECT_EQ (listedNames(), juce::StringArray ("Keys"));
+    EXPECT_EQ (probe->list().getSelectedRow(), -1);
+
+    // A folder holding only an empty folder is not empty; after the Default notice the folder
+    // question has both buttons again.
+    probe->model().rescanFolder (root);
+    probe->list().selectRow (probe->model().indexOfFile (root.getChildFile ("Default.Q58Preset")));
+    manager->onDeleteClicked();
+    EXPECT_TRUE (probe->deletePanel().isNoticeOnly());
+    probe->deletePanel().onConfirm();
+    const struct
+    {
+        const char* folder;
+        juce::String question;
+    } folders[] = {
+        { "Hollow", juce::String ("Delete folder 'Hollow'? \r It is not empty") },
+        { "Bare", juce::String ("Delete folder 'Bare'?") },
+    };
+    for (const auto& f : folders)
+    {
+        manager->selectFolder (root.getChildFile (f.folder));
+        probe->list().deselectAllRows();
+        manager->onDeleteClicked();
+        EXPECT_FALSE (probe->deletePanel().isNoticeOnly()) << f.folder;
+        EXPECT_EQ (probe->deletePanel().getMessage(), f.question) << f.folder;
+        probe->deletePanel().onConfirm();
+        EXPECT_FALSE (root.getChildFile (f.folder).exists()) << f.folder;
+        EXPECT_TRUE (trash.getChildFile (f.folder).isDirectory()) << f.folder;
+        EXPECT_EQ (probe->model().folder, root) << f.folder;
+    }
+    EXPECT_TRUE (trash.getChildFile ("Hollow/Inner").isDirectory());
+}
+
+namespace
+{
+// Marks a file immutable for as long as it lives, so that neither a move nor a delete reaches it,
+// not even for root; isSet() is false where the file system or the rights do not allow it.
+class ScopedImmutableFile
+{
+public:
+    explicit ScopedImmutableFile (const juce::File& file)
+        : fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY))
+    {
+        if (fd >= 0 && ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            int immutable = flags | FS_IMMUTABLE_FL;
+            set = ::ioctl (fd, FS_IOC_SETFLAGS, &immutable) == 0;
+        }
+    }
+
+    ~ScopedImmutableFile()
+    {
+        if (set)
+            ::ioctl (fd, FS_IOC_SETFLAGS, &flags);
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool isSet() const { return set; }
+
+private:
+    int fd = -1;
+    int flags = 0;
+    bool set = false;
+};
+} // namespace
+
+TEST_F (MPresetManagerTest, WithoutATrashAPresetIsDeletedOutright)
+{
+    const auto mix = writePreset ("Mix", 1.0f);
+    open();
+    manager->openBrowser();
+    probe->list().selectRow (probe->model().indexOfFile (mix));
+    manager->onDeleteClicked();
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (mix.exists());
+    EXPECT_EQ (probe->model().indexOfFile (mix), -1);
+}
+
+TEST_F (MPresetManagerTest, APresetThatCannotBeDeletedKeepsItsStar)
+{
+    home.home.getChildFile (".local/share/Trash/files").createDirectory();
+    const auto stuck = writePreset ("Stuck", 2.0f);
+    open();
+    manager->openBrowser();
+    probe->model().addFavourite (stuck.getFullPathName());
+    probe->list().selectRow (probe->model().indexOfFile (stuck));
+
+    ScopedImmutableFile immutable (stuck);
+    if (!immutable.isSet())
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    manager->deleteSelected();
+    EXPECT_TRUE (stuck.existsAsFile());
+    EXPECT_TRUE (probe->model().isFavourite (stuck.getFullPathName()));
+    EXPECT_GE (probe->model().indexOfFile (stuck), 0);
+}
+
+TEST_F (MPresetManagerTest, NewFolderTakesTheFirstFreeNameAndOffersItForRenaming)
+{
+    root.getChildFile ("Live/New Folder").createDirectory();
+    root.getChildFile ("Live/New Folder (3)").createDirectory();
+    open();
+    manager->openBrowser();
+    manager->selectFolder (root.getChildFile ("Live"));
+
+    probe->newFolderButton().triggerClick();
+    KnobTestSupport::dispatchPendingMessages();
+    const auto created = root.getChildFile ("Live/New Folder (2)");
+    EXPECT_TRUE (created.isDirectory());
+    EXPECT_EQ (probe->model().folder, created);
+    ASSERT_TRUE (probe->renamePanel().isVisible());
+    EXPECT_EQ (probe->renamePanel().nameEditor.getText(), "New Folder (2)");
+    EXPECT_EQ (probe->renamePanel().nameEditor.getHighlightedText(), "New Folder (2)");
+    probe->renamePanel().onSave ("Drums");
+    EXPECT_TRUE (root.getChildFile ("Live/Drums").isDirectory());
+    EXPECT_FALSE (created.exists());
+
+    manager->createNewFolder();
+    EXPECT_TRUE (root.getChildFile ("Live/Drums/New Folder").isDirectory());
+
+    // Only ever inside the presets root.
+    probe->renamePanel().setVisible (false);
+    probe->model().rescanFolder (home.home);
+    manager->createNewFolder();
+    EXPECT_FALSE (home.home.getChildFile ("New Folder").exists());
+}
+
+TEST_F (MPresetManagerTest, DeletingAFavouriteInTheFavouritesViewListsTheFolderListedBefore)
+{
+    home.home.getChildFile (".local/share/Trash/files").createDirectory();
+    const auto keys = writePreset ("Live/Keys", 1.0f);
+    writePreset ("Live/Pads", 2.0f);
+    open();
+    manager->openBrowser();
+    probe->model().addFavourite (keys.getFullPathName());
+    manager->selectFolder (root.getChildFile ("Live"));
+    ASSERT_NE (probe->favouritesItem(), nullptr);
+    probe->favouritesItem()->setSelected (true, true);
+    ASSERT_TRUE (probe->model().showingFavourites);
+    probe->list().selectRow (probe->model().indexOfFile (keys));
+
+    manager->onDeleteClicked();
+    EXPECT_EQ (probe->deletePanel().getMessage(), "Delete preset 'Keys'?");
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (keys.exists());
+    EXPECT_FALSE (probe->model().showingFavourites);
+    EXPECT_EQ (probe->model().folder, root.getChildFile ("Live"));
+    EXPECT_EQ (listedNames(), juce::StringArray ("Pads"));
+    EXPECT_TRUE (probe->model().favourites.isEmpty());
+    EXPECT_EQ (probe->list().getSelectedRow(), -1);
 }

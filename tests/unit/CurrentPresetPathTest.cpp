@@ -83,3 +83,39 @@ TEST (PresetNameRules, TheDefaultPresetIsAnyExistingFileShownAsDefault)
     EXPECT_FALSE (isDefaultPresetFile (folder.getChildFile ("Default.dir")));
     EXPECT_FALSE (isDefaultPresetFile ({}));
 }
+
+TEST (PresetNameRules, TypedNamesBecomeOneFileInTheListedFolder)
+{
+    const juce::File folder ("/home/user/Documents/Fennoq Trevane/Q58 Dravo/Presets/Live");
+    const struct
+    {
+        juce::String typed;
+        juce::String name;
+    } cases[] = {
+        { "Mix", "Mix" },
+        { "  Mix \t", "Mix" },
+        { "My:Preset?.  ", "MyPreset" },
+        { "My.Mix", "My.Mix" },
+        { "v1.2.", "v1.2" },
+        { ".x", "x" },
+        { ". . hidden", "hidden" },
+        { "a/b\\c", "abc" },
+        { "../../etc/passwd", "etcpasswd" },
+        { "..", "" },
+        { " . . . ", "" },
+        { "", "" },
+        { "Tab\tand\nline", "Tabandline" },
+        { "<>\"|*", "" },
+        { juce::String::repeatedString ("a", 200), juce::String::repeatedString ("a", 128) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = sanitisePresetName (c.typed);
+        EXPECT_EQ (name, c.name) << c.typed;
+        if (name.isEmpty())
+            continue;
+        const auto file = presetFileForName (folder, name);
+        EXPECT_EQ (file.getParentDirectory(), folder) << c.typed;
+        EXPECT_EQ (file.getFileName(), name + ".Q58Preset") << c.typed;
+    }
+}

@@ -31,9 +31,9 @@ TEST (PlatformFolders, DocumentsFolderFollowsUserDirsElseFallsBack)
         home.set ("XDG_CONFIG_HOME", home.home.getChildFile ("ConfigFromVariable").getFullPathName());
 
         if (c.userDirsLine != nullptr)
-            ASSERT_TRUE (home.home.getChildFile (".config").createDirectory()
-                         && home.home.getChildFile (".config/user-dirs.dirs").replaceWithText (
-                juce::String ("# written by the test\n") + c.userDirsLine + "\n"));
+            ASSERT_TRUE (home.home.getChildFile (".config").createDirectory() &&
+                         home.home.getChildFile (".config/user-dirs.dirs")
+                             .replaceWithText (juce::String ("# written by the test\n") + c.userDirsLine + "\n"));
         if (c.createNamedFolder)
             ASSERT_TRUE (home.home.getChildFile ("Dokumente").createDirectory());
 
@@ -105,10 +105,50 @@ TEST (PlatformFiles, CopyNeverReplacesWhatIsAtTheTarget)
     EXPECT_FALSE (home.home.getChildFile ("new2").exists());
 
     // A name differing only in case is another file here: the copy lands beside it.
-    if (! home.isCaseSensitive())
+    if (!home.isCaseSensitive())
         GTEST_SKIP() << "the temporary folder ignores letter case";
     const auto caseVariant = home.home.getChildFile ("EXISTING.q58preset");
     EXPECT_TRUE (Platform::copyFileNoOverwrite (source, caseVariant));
     EXPECT_EQ (caseVariant.loadFileAsString(), "source");
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
+}
+
+TEST (PlatformFiles, RenameNeverReplacesAnotherFileOrFolder)
+{
+    TemporaryHome home;
+    const auto dir = home.home.getChildFile ("rename");
+    dir.createDirectory();
+    const auto mix = dir.getChildFile ("Mix.Q58Preset");
+    const auto other = dir.getChildFile ("Other.Q58Preset");
+    mix.replaceWithText ("mix");
+    other.replaceWithText ("other");
+    const auto emptyFolder = dir.getChildFile ("Empty");
+    emptyFolder.createDirectory();
+    const auto set = dir.getChildFile ("Set");
+    set.createDirectory();
+
+    EXPECT_FALSE (Platform::renameWithoutReplacing (mix, other));
+    EXPECT_FALSE (Platform::renameWithoutReplacing (set, emptyFolder));
+    EXPECT_TRUE (emptyFolder.isDirectory());
+    EXPECT_EQ (other.loadFileAsString(), "other");
+
+    // Another spelling that is a different file on this disk is just a free name.
+    const auto lower = dir.getChildFile ("mix.Q58Preset");
+    EXPECT_TRUE (Platform::renameWithoutReplacing (mix, lower));
+    EXPECT_FALSE (mix.exists());
+    EXPECT_EQ (lower.loadFileAsString(), "mix");
+    EXPECT_TRUE (Platform::renameWithoutReplacing (set, dir.getChildFile ("Sets")));
+    EXPECT_TRUE (dir.getChildFile ("Sets").isDirectory());
+    EXPECT_FALSE (Platform::renameWithoutReplacing (dir.getChildFile ("Missing"), dir.getChildFile ("Found")));
+
+    // The same file under a second name (a hard link stands in for a case-insensitive spelling):
+    // recognised as the same file, and the move leaves both names and the content in place.
+    const auto link = dir.getChildFile ("MIX.Q58Preset");
+    ASSERT_EQ (::link (lower.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    EXPECT_TRUE (Platform::isSameFile (lower, link));
+    EXPECT_FALSE (Platform::isSameFile (lower, other));
+    EXPECT_FALSE (Platform::renameWithoutReplacing (lower, link));
+    EXPECT_EQ (lower.loadFileAsString(), "mix");
+    EXPECT_EQ (link.loadFileAsString(), "mix");
+    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
 }
