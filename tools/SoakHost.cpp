@@ -614,8 +614,24 @@ private:
     void finish()
     {
         setCrashContext ("flushing the last parameter values");
-        if (activity != nullptr)
-            runOnMessageThread ([this] { activity->stop(); });
+        runOnMessageThread (
+            [this]
+            {
+                if (activity != nullptr)
+                    activity->stop();
+
+                // JUCE's VST3 hosting holds values set on the audio thread until its message thread
+                // hands them to the module's controller, while a value set on the message thread goes
+                // there at once; an automated value can so land after a later edit of the same
+                // parameter and, with the transport stopped, become the module's value while the host
+                // keeps showing the edit. Saving lands the held values; then every value the host
+                // shows is sent again, so that the module ends on the host's last values.
+                juce::MemoryBlock landHeldValues;
+                plugin.getStateInformation (landHeldValues);
+                for (const auto& p : parameters)
+                    if (p.automatable)
+                        p.parameter->setValue (p.parameter->getValue());
+            });
 
         // A few quiet blocks so that the module reports its own (snapped) values back to the host.
         for (auto& ramp : ramps)

@@ -6,6 +6,7 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include <random>
+#include <thread>
 
 using namespace BundleFixture;
 
@@ -81,4 +82,66 @@ TEST (HostState, SaveRestoreGivesSameParametersAndOutput)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < a.getNumSamples(); ++i)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << ch << ":" << i;
+}
+
+// JUCE's VST3 hosting holds a value set on the audio thread until its message thread hands it to
+// the controller, while an edit on the message thread goes there at once: the automated value
+// lands last and, with the transport stopped, becomes the module's value while the host shows the
+// edit. The soak host's final state check first lands the held values (a save does) and sends the
+// host's values again; after that the saved state must hold them.
+TEST (HostState, HostValuesAreSavedOnceValuesHeldByTheHostHaveLanded)
+{
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<double> audio (2, 512);
+    juce::MidiBuffer midi;
+    auto quietBlock = [&]
+    {
+        audio.clear();
+        plugin->processBlock (audio, midi);
+    };
+    quietBlock();
+
+    auto* grip = parameterNamed (*plugin, "Grip");
+    ASSERT_NE (grip, nullptr);
+    const float automated = grip->getValueForText ("23.1");
+    const float edited = grip->getValueForText ("22.7");
+
+    std::thread audioThread (
+        [&]
+        {
+            grip->setValue (automated);
+            quietBlock();
+        });
+    audioThread.join();
+    grip->setValue (edited);
+    quietBlock();
+
+    auto savedGrip = [] (const juce::MemoryBlock& state)
+    {
+        auto fresh = load (48000.0, 512);
+        if (fresh == nullptr)
+            return -1.0f;
+        fresh->setStateInformation (state.getData(), (int)state.getSize());
+        return parameterNamed (*fresh, "Grip")->getValue();
+    };
+
+    juce::MemoryBlock landed;
+    plugin->getStateInformation (landed);
+    ASSERT_EQ (grip->getValue(), edited);
+    // The situation the settling is for; if JUCE's hosting stops landing held values late, the
+    // soak host's settling step is no longer needed.
+    ASSERT_EQ (savedGrip (landed), automated);
+
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->isAutomatable())
+            parameter->setValue (parameter->getValue());
+    quietBlock();
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    EXPECT_EQ (savedGrip (state), edited);
+    plugin->releaseResources();
 }
