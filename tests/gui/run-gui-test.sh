@@ -8,18 +8,8 @@ set -euo pipefail
 host=$1 bundle=$2 script=$3 shots=$4
 shift 4
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/q58-gui-home.XXXXXX")
-xvfb=
-cleanup() {
-    if [ -n "$xvfb" ]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-       XDG_CACHE_HOME="$home/.cache" XDG_DOCUMENTS_DIR="$home/Documents"
+. "$(dirname "${BASH_SOURCE[0]}")/test-home.sh"
+enter_test_home q58-gui-home
 
 # Nothing is ever opened for real: a stand-in for xdg-open, first on the PATH, writes each request
 # (one argument a line) into ~/open-requests.log, which the scripts check with expect-file-line.

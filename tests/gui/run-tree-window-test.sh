@@ -9,20 +9,9 @@ set -euo pipefail
 
 app=$1 shots=$2
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/q58-tree-home.XXXXXX")
-xvfb= app_pid=
-cleanup() {
-    for pid in "$app_pid" "$xvfb"; do
-        if [ -n "$pid" ]; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
-    done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-       XDG_CACHE_HOME="$home/.cache" XDG_DOCUMENTS_DIR="$home/Documents"
+. "$(dirname "${BASH_SOURCE[0]}")/test-home.sh"
+app_pid= owned="app_pid"
+enter_test_home q58-tree-home
 
 rm -rf "$shots"
 mkdir -p "$shots"

@@ -9,20 +9,9 @@ set -euo pipefail
 
 host=$1 bundle=$2 left=$3 right=$4 shots=$5
 
-home=$(mktemp -d "${TMPDIR:-/tmp}/q58-gui-home.XXXXXX")
-xvfb= left_pid= right_pid=
-cleanup() {
-    for pid in "$left_pid" "$right_pid" "$xvfb"; do
-        if [ -n "$pid" ]; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
-    done
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-       XDG_CACHE_HOME="$home/.cache" XDG_DOCUMENTS_DIR="$home/Documents"
+. "$(dirname "${BASH_SOURCE[0]}")/test-home.sh"
+left_pid= right_pid= owned="left_pid right_pid"
+enter_test_home q58-gui-home
 
 rm -rf "$shots"
 mkdir -p "$shots/left" "$shots/right"
