@@ -879,16 +879,23 @@ void PluginProcessor::applySlowGain (int n8, const ControlTick& tick) noexcept
         }
 
         const int end = std::min (n8, i + (period8 - controlCounter));
-        for (int j = detected; j < end; ++j)
-            slopeDetector.process (side[j]);
+        slopeDetector.process (side + detected, end - detected);
 
+        // Locals and no early exit, so the loop runs several samples per instruction.
         const float step = currentSlowGr - previousSlowGr;
-        for (; i < end; ++i, ++controlCounter)
-        {
-            const float slowGr = ((float) controlCounter / (float) period8) * step + previousSlowGr;
-            reductions[i] = slowGr;
-            anySlowGain = anySlowGain || slowGr > 0.001f;
-        }
+        const float previous = previousSlowGr;
+        const float period = (float) period8;
+        const int first = controlCounter;
+        const int count = end - i;
+        float* r = reductions + i;
+        for (int k = 0; k < count; ++k)
+            r[k] = ((float) (first + k) / period) * step + previous;
+        float largest = 0.0f;
+        for (int k = 0; k < count; ++k)
+            largest = std::max (largest, r[k]);
+        anySlowGain = anySlowGain || largest > 0.001f;
+        i = end;
+        controlCounter = first + count;
     }
 
     if (! anySlowGain)

@@ -31,10 +31,25 @@ void SlopeDetector::reset() noexcept
     envelope = 0.0;
 }
 
+// The state lives in locals here: written back through `this` on every sample, the envelope would
+// make a round trip through memory inside its own recursion.
 void SlopeDetector::process (const double* sidechain, int numSamples) noexcept
 {
+    double e = envelope;
+    int w = writeIndex;
+    double* const r = ring.data();
+    const int m = mask;
+    const double attack = attackCoefficient, release = releaseCoefficient;
     for (int i = 0; i < numSamples; ++i)
-        process (sidechain[i]);
+    {
+        const double x = std::isfinite (sidechain[i]) ? sidechain[i] : 0.0;
+        const double coefficient = x > e ? attack : release;
+        e += (x - e) * coefficient;
+        r[w] = e;
+        w = (w + 1) & m;
+    }
+    envelope = e;
+    writeIndex = w;
 }
 
 float SlopeDetector::getAnticipationDb (float foresight) const noexcept
