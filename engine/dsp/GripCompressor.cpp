@@ -128,20 +128,42 @@ void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSample
         if (anyIntoKnee)
             DecibelKernels::magnitudesToDecibels (peak, level, n);
 
-        // From here on gain holds the envelope, turned into gains in place below.
-        bool anyReduction = false;
-        for (int i = 0; i < n; ++i)
+        // The static curve first, as a pass without a recursion in it (level then holds the
+        // overshoot); only the envelope below depends on the sample before.
+        double* const overshoot = level;
+        if (anyIntoKnee)
         {
-            const double overshoot = (anyIntoKnee && ! (peak[i] <= belowKneePeak)) ? computeOvershoot (level[i]) : 0.0;
-            const double coefficient = overshoot > envelope ? attackCoefficient : releaseCoefficient;
-            envelope = std::max (0.0, overshoot + (envelope - overshoot) * coefficient);
-            gain[i] = envelope;
-            if (envelope > 0.001)
+            const double lower = kneeLowerDb, upper = kneeUpperDb, threshold = thresholdDb;
+            const double doubleWidth = kneeWidthDb + kneeWidthDb, surelyBelow = belowKneePeak;
+            for (int i = 0; i < n; ++i)
             {
-                runningMax = std::max (runningMax, envelope);
-                anyReduction = true;
+                const double l = level[i];
+                const double intoKnee = l - lower;
+                double o = l >= upper ? l - threshold : intoKnee * intoKnee / doubleWidth;
+                o = l <= lower ? 0.0 : o;
+                overshoot[i] = peak[i] <= surelyBelow ? 0.0 : o;
             }
         }
+        else
+        {
+            std::fill (overshoot, overshoot + n, 0.0);
+        }
+
+        // From here on gain holds the envelope, turned into gains in place below.
+        const double attack = attackCoefficient, release = releaseCoefficient;
+        double loudestEnvelope = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double o = overshoot[i];
+            const double coefficient = o > envelope ? attack : release;
+            envelope = std::max (0.0, o + (envelope - o) * coefficient);
+            gain[i] = envelope;
+        }
+        for (int i = 0; i < n; ++i)
+            loudestEnvelope = std::max (loudestEnvelope, gain[i]);
+        const bool anyReduction = loudestEnvelope > 0.001;
+        if (anyReduction)
+            runningMax = std::max (runningMax, loudestEnvelope);
 
         if (anyReduction)
         {
