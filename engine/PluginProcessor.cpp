@@ -533,6 +533,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     }
     sidechain.assign ((size_t) samplesPerBlock * 8, 0.0);
     slowGains.assign ((size_t) samplesPerBlock * 8, 1.0);
+    slopeEnvelopes.assign ((size_t) samplesPerBlock * 8, 0.0);
     slowReductions.assign ((size_t)samplesPerBlock * 8, 0.0f);
 
     inputLevelCoefficient = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
@@ -812,6 +813,8 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
         sidechain.resize ((size_t) n8, 0.0); // only when a host breaks the prepared size
     if ((int) slowGains.size() < n8)
         slowGains.resize ((size_t) n8, 1.0);
+    if ((int) slopeEnvelopes.size() < n8)
+        slopeEnvelopes.resize ((size_t) n8, 0.0);
     if ((int)slowReductions.size() < n8)
         slowReductions.resize ((size_t)n8, 0.0f);
     double* side = sidechain.data();
@@ -827,9 +830,15 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
 
     grip.setParameters (mirrors.grip.load() / 100.0f, ceilingDb);
     if (plain)
+    {
         grip.processPlain (buffer8x, n8);
+    }
     else
-        grip.process (buffer8x, n8);
+    {
+        // The slope detector's envelope runs in Grip's loop: two serial recursions side by side.
+        auto follower = slopeDetector.makeFollower();
+        grip.process (buffer8x, n8, follower, side, slopeEnvelopes.data());
+    }
     const float fastGr = grip.getMaxGainReductionDb();
 
     composure.setAmount (juce::jlimit (0.0f, 1.0f, mirrors.composure.load() / 100.0f));
@@ -860,11 +869,12 @@ void PluginProcessor::runControlTick (const ControlTick& tick) noexcept
     currentSlowGr = composure.process (tick.fastGr, target);
 }
 
-// From one control tick to the next: the slope detector and the interpolated slow gain per
-// sample, the targets only at the tick; the gains are applied in one pass over each channel.
+// From one control tick to the next: the slope detector takes the envelopes made beside Grip's
+// loop, the slow gain is interpolated per sample and the targets move only at the tick; the gains
+// are applied in one pass over each channel.
 void PluginProcessor::applySlowGain (int n8, const ControlTick& tick) noexcept
 {
-    const double* side = sidechain.data();
+    const double* envelopes = slopeEnvelopes.data();
     double* gains = slowGains.data();
     float* reductions = slowReductions.data();
     bool anySlowGain = false;
@@ -873,13 +883,13 @@ void PluginProcessor::applySlowGain (int n8, const ControlTick& tick) noexcept
         int detected = i;
         if (controlCounter >= period8)
         {
-            slopeDetector.process (side[i]); // the tick reads the slopes with this sample in
+            slopeDetector.commit (envelopes + i, 1); // the tick reads the slopes with this sample in
             detected = i + 1;
             runControlTick (tick);
         }
 
         const int end = std::min (n8, i + (period8 - controlCounter));
-        slopeDetector.process (side + detected, end - detected);
+        slopeDetector.commit (envelopes + detected, end - detected);
 
         // Locals and no early exit, so the loop runs several samples per instruction.
         const float step = currentSlowGr - previousSlowGr;

@@ -103,11 +103,29 @@ void GripCompressor::linkedPeaks (const std::array<double*, maxLinkedChannels>& 
 // recursion between them is serial.
 void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept
 {
+    processWith (buffer8x, numSamples, nullptr, nullptr, nullptr);
+}
+
+void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower& companion,
+                              const double* companionInput, double* companionOutput) noexcept
+{
+    processWith (buffer8x, numSamples, &companion, companionInput, companionOutput);
+}
+
+void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSamples,
+                                  SlopeDetector::Follower* companion, const double* companionInput,
+                                  double* companionOutput) noexcept
+{
     jassert (numSamples <= buffer8x.getNumSamples());
     std::array<double*, maxLinkedChannels> channels {};
     const int numTaken = takeChannels (buffer8x, channels);
     if (numTaken == 0)
+    {
+        if (companion != nullptr)
+            for (int i = 0; i < numSamples; ++i)
+                companionOutput[i] = companion->step (companionInput[i]);
         return;
+    }
 
     double envelope = envelopeDb;
     double runningMax = (double) maxGainReductionDb;
@@ -152,12 +170,29 @@ void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSample
         // From here on gain holds the envelope, turned into gains in place below.
         const double attack = attackCoefficient, release = releaseCoefficient;
         double loudestEnvelope = 0.0;
-        for (int i = 0; i < n; ++i)
+        const auto follow = [&] (int i) noexcept
         {
             const double o = overshoot[i];
             const double coefficient = o > envelope ? attack : release;
             envelope = std::max (0.0, o + (envelope - o) * coefficient);
             gain[i] = envelope;
+        };
+        if (companion != nullptr)
+        {
+            SlopeDetector::Follower other = *companion;
+            const double* in = companionInput + start;
+            double* out = companionOutput + start;
+            for (int i = 0; i < n; ++i)
+            {
+                follow (i);
+                out[i] = other.step (in[i]);
+            }
+            *companion = other;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                follow (i);
         }
         for (int i = 0; i < n; ++i)
             loudestEnvelope = std::max (loudestEnvelope, gain[i]);

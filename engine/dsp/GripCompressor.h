@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/ChannelPlan.h"
+#include "engine/dsp/SlopeDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,6 +24,12 @@ public:
     void setParameters (float grip, float ceilingDb) noexcept;
 
     void process (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept;
+
+    // The same, with a second envelope recursion run in the same loop, so that the two serial
+    // chains overlap: companionOutput[i] = companion.step (companionInput[i]) for every sample,
+    // linked channels or not.
+    void process (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower& companion,
+                  const double* companionInput, double* companionOutput) noexcept;
 
     // The same with the C library's log10 and pow per sample: the reference the fast form is
     // checked against (outputs within 1e-12, readouts within 1e-9 dB).
@@ -63,6 +70,9 @@ private:
 
     double envelopeDb = 0.0;
     float maxGainReductionDb = 0.0f;
+
+    void processWith (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower* companion,
+                      const double* companionInput, double* companionOutput) noexcept;
 
     static void linkedPeaks (const std::array<double*, maxLinkedChannels>& channels, int numTaken, int start, int n,
                              double* peak) noexcept;

@@ -35,21 +35,35 @@ void SlopeDetector::reset() noexcept
 // make a round trip through memory inside its own recursion.
 void SlopeDetector::process (const double* sidechain, int numSamples) noexcept
 {
-    double e = envelope;
+    Follower follower = makeFollower();
     int w = writeIndex;
     double* const r = ring.data();
     const int m = mask;
-    const double attack = attackCoefficient, release = releaseCoefficient;
     for (int i = 0; i < numSamples; ++i)
     {
-        const double x = std::isfinite (sidechain[i]) ? sidechain[i] : 0.0;
-        const double coefficient = x > e ? attack : release;
-        e += (x - e) * coefficient;
-        r[w] = e;
+        r[w] = follower.step (sidechain[i]);
         w = (w + 1) & m;
     }
-    envelope = e;
+    envelope = follower.envelope;
     writeIndex = w;
+}
+
+void SlopeDetector::commit (const double* envelopes, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    const int size = mask + 1;
+    // Only the newest ring's worth can still be read.
+    const int skipped = std::max (0, numSamples - size);
+    writeIndex = (writeIndex + skipped) & mask;
+    for (int done = skipped; done < numSamples;)
+    {
+        const int run = std::min (numSamples - done, size - writeIndex);
+        std::copy (envelopes + done, envelopes + done + run, ring.begin() + writeIndex);
+        writeIndex = (writeIndex + run) & mask;
+        done += run;
+    }
+    envelope = envelopes[numSamples - 1];
 }
 
 float SlopeDetector::getAnticipationDb (float foresight) const noexcept

@@ -24,6 +24,28 @@ public:
     // The same as calling process() on each sample in turn.
     void process (const double* sidechain, int numSamples) noexcept;
 
+    // The envelope recursion alone, so a caller can run it beside another serial loop (the two
+    // then overlap in the processor) and hand the results to commit().
+    struct Follower
+    {
+        double attack, release, envelope;
+
+        double step (double sidechainSample) noexcept
+        {
+            const double x = std::isfinite (sidechainSample) ? sidechainSample : 0.0;
+            const double coefficient = x > envelope ? attack : release;
+            envelope += (x - envelope) * coefficient;
+            return envelope;
+        }
+    };
+
+    // Starts where the detector stands.
+    Follower makeFollower() const noexcept { return { attackCoefficient, releaseCoefficient, envelope }; }
+
+    // Takes envelopes a follower made from the detector's state as if process() had run on their
+    // sidechain samples.
+    void commit (const double* envelopes, int numSamples) noexcept;
+
     // Anticipation in dB for foresight = Foresight / 100 (0 … 6 dB; the control loop caps it at 2).
     float getAnticipationDb (float foresight) const noexcept;
 
@@ -66,9 +88,8 @@ private:
 inline void SlopeDetector::process (double sidechainSample) noexcept
 {
     // A non-finite sample would leave the envelope NaN or infinite for good; it counts as silence.
-    const double x = std::isfinite (sidechainSample) ? sidechainSample : 0.0;
-
-    envelope += (x - envelope) * (x > envelope ? attackCoefficient : releaseCoefficient);
+    Follower follower = makeFollower();
+    envelope = follower.step (sidechainSample);
     ring[(size_t) writeIndex] = envelope;
     writeIndex = (writeIndex + 1) & mask;
 }

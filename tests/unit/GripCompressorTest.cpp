@@ -422,6 +422,59 @@ TEST (GripCompressor, MatchesPlainFormAtAnyBlockSize)
     }
 }
 
+// A companion recursion run in Grip's loop changes nothing in Grip's output and follows its own
+// input sample by sample, also where no channel is linked.
+TEST (GripCompressor, CompanionRecursionRunsBesideTheEnvelope)
+{
+    ChannelPlan unlinked;
+    unlinked.numChannels = 1;
+    unlinked.lfeChannels = { 0 };
+    const ChannelPlan plans[] = { makeChannelPlanForLayout (juce::AudioChannelSet::create5point1()), unlinked };
+    const int total = 3000;
+
+    for (const auto& plan : plans)
+    {
+        std::mt19937 rng (99);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        juce::AudioBuffer<double> source (plan.numChannels, total);
+        for (int ch = 0; ch < plan.numChannels; ++ch)
+            for (int i = 0; i < total; ++i)
+                source.setSample (ch, i, (i / 500 % 2 == 0 ? 0.2 : 1.5) * unit (rng));
+        std::vector<double> companionInput ((size_t) total);
+        for (auto& x : companionInput)
+            x = std::abs (unit (rng));
+
+        GripCompressor alone, paired;
+        for (auto* grip : { &alone, &paired })
+        {
+            grip->prepare (384000.0, plan);
+            grip->setParameters (0.7f, -1.0f);
+        }
+        juce::AudioBuffer<double> expected (source), actual (source);
+        SlopeDetector detector;
+        detector.prepare (384000.0);
+        auto stepped = detector.makeFollower();
+        auto companion = detector.makeFollower();
+        std::vector<double> companionOutput ((size_t) total, -1.0);
+        for (int start = 0; start < total; start += 700)
+        {
+            const int n = std::min (700, total - start);
+            juce::AudioBuffer<double> a (expected.getArrayOfWritePointers(), plan.numChannels, start, n);
+            juce::AudioBuffer<double> b (actual.getArrayOfWritePointers(), plan.numChannels, start, n);
+            alone.process (a, n);
+            paired.process (b, n, companion, companionInput.data() + start, companionOutput.data() + start);
+            EXPECT_EQ (paired.getMaxGainReductionDb(), alone.getMaxGainReductionDb());
+        }
+        for (int ch = 0; ch < plan.numChannels; ++ch)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+        EXPECT_EQ (paired.getEnvelopeDb(), alone.getEnvelopeDb());
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (companionOutput[(size_t) i], stepped.step (companionInput[(size_t) i])) << "sample " << i;
+        EXPECT_EQ (companion.envelope, stepped.envelope);
+    }
+}
+
 TEST (GripCompressor, BlockMaximumAndLifecycle)
 {
     GripCompressor grip;

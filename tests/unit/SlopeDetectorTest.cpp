@@ -187,6 +187,49 @@ TEST (SlopeDetector, BlockCallMatchesSampleCalls)
     EXPECT_EQ (perBlock.getSlopeLong(), 0.0);
 }
 
+// Envelopes made by a follower and handed over with commit() leave the detector where process()
+// would: blocks shorter than the ring, across its wrap, and longer than the whole ring.
+TEST (SlopeDetector, FollowerAndCommitMatchProcess)
+{
+    SlopeDetector reference, committed;
+    reference.prepare (384000.0);
+    committed.prepare (384000.0);
+    const int ring = reference.getRingSize();
+    std::vector<double> sidechain (6 * (size_t) ring);
+    for (size_t i = 0; i < sidechain.size(); ++i)
+        sidechain[i] = std::abs (std::sin ((double) i * 0.0021)) * (0.05 + 0.9 * (double) ((i / 700) % 3 == 1));
+    sidechain[1234] = std::numeric_limits<double>::quiet_NaN();
+
+    std::vector<double> envelopes (sidechain.size());
+    const int blockSizes[] = { 1, 7, ring - 1, ring, ring + 300, 2 * ring + 5, 64 };
+    size_t start = 0;
+    for (int b = 0; start < sidechain.size(); ++b)
+    {
+        const int n = std::min (blockSizes[(size_t) b % std::size (blockSizes)], (int) (sidechain.size() - start));
+        reference.process (sidechain.data() + start, n);
+        auto follower = committed.makeFollower();
+        for (int i = 0; i < n; ++i)
+            envelopes[start + (size_t) i] = follower.step (sidechain[start + (size_t) i]);
+        committed.commit (envelopes.data() + start, n);
+        start += (size_t) n;
+        SCOPED_TRACE (testing::Message() << "after " << start << " samples");
+        ASSERT_EQ (committed.getEnvelope(), reference.getEnvelope());
+        ASSERT_EQ (committed.getSlopeShort(), reference.getSlopeShort());
+        ASSERT_EQ (committed.getSlopeLong(), reference.getSlopeLong());
+        // A sample more on both sides reads every other lag of the ring.
+        for (int lag = 1; lag < ring; lag += 97)
+        {
+            SlopeDetector a = reference, c = committed;
+            for (int k = 0; k < lag; ++k)
+            {
+                a.process (0.0);
+                c.process (0.0);
+            }
+            ASSERT_EQ (c.getSlopeLong(), a.getSlopeLong()) << "lag " << lag;
+        }
+    }
+}
+
 // Once the sidechain has fallen away, the envelope decays by the 5 ms release alone: its level
 // falls 20 / (ln 10 × 0.005) ≈ 1737.18 dB per second at every rate, and both slopes read that.
 TEST (SlopeDetector, ReleaseFallsAtTheFiveMillisecondRate)
