@@ -649,9 +649,7 @@ void MPresetManager::updateDeleteButton()
 //==================================================================================================
 void MPresetManager::selectFolder (const juce::File& target)
 {
-    if (target == juce::File() || !Platform::exists (target))
-        return;
-    if (target != presetsRoot && !target.isAChildOf (presetsRoot))
+    if (target == juce::File() || !Platform::exists (target) || !isInsidePresetsRoot (target))
         return;
 
     if (target.isDirectory())
