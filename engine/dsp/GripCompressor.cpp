@@ -1,8 +1,10 @@
 #include "engine/dsp/GripCompressor.h"
 
 #include "engine/dsp/DecibelKernels.h"
+#include "engine/dsp/PeakKernels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -68,6 +70,32 @@ double GripCompressor::computeOvershoot (double levelDb) const noexcept
     // Only reached with a knee wider than 0, so the division is safe.
     const double intoKnee = levelDb - kneeLowerDb;
     return intoKnee * intoKnee / (kneeWidthDb + kneeWidthDb);
+}
+
+// computeOvershoot over an array, two samples per step: both forms are computed and one is picked
+// by masks, so the pass has no branch to mispredict. The same operations, so the same bits.
+void GripCompressor::staticCurve (const double* peak, const double* level, double* overshoot, int n) const noexcept
+{
+    typedef double Vec2 __attribute__ ((vector_size (16)));
+    const Vec2 lower { kneeLowerDb, kneeLowerDb }, upper { kneeUpperDb, kneeUpperDb };
+    const Vec2 threshold { thresholdDb, thresholdDb }, doubleWidth { kneeWidthDb + kneeWidthDb, kneeWidthDb + kneeWidthDb };
+    const Vec2 surelyBelow { belowKneePeak, belowKneePeak };
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        Vec2 l, p;
+        std::memcpy (&l, level + i, sizeof (Vec2));
+        std::memcpy (&p, peak + i, sizeof (Vec2));
+        const Vec2 intoKnee = l - lower;
+        const Vec2 inKnee = intoKnee * intoKnee / doubleWidth;
+        const Vec2 above = l - threshold;
+        Vec2 o = l >= upper ? above : inKnee;
+        o = l <= lower ? Vec2 {} : o;
+        o = p <= surelyBelow ? Vec2 {} : o;
+        std::memcpy (overshoot + i, &o, sizeof (Vec2));
+    }
+    for (; i < n; ++i)
+        overshoot[i] = peak[i] <= belowKneePeak ? 0.0 : computeOvershoot (level[i]);
 }
 
 int GripCompressor::takeChannels (juce::AudioBuffer<double>& buffer8x, std::array<double*, maxLinkedChannels>& channels) const noexcept
@@ -139,9 +167,7 @@ void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSa
 
         linkedPeaks (channels, numTaken, start, n, peak);
 
-        double loudest = 0.0;
-        for (int i = 0; i < n; ++i)
-            loudest = std::max (loudest, peak[i]);
+        const double loudest = PeakKernels::peakMagnitude (peak, n); // every peak is >= 0
         const bool anyIntoKnee = ! (loudest <= belowKneePeak);
         if (anyIntoKnee)
             DecibelKernels::magnitudesToDecibels (peak, level, n);
@@ -150,18 +176,7 @@ void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSa
         // overshoot); only the envelope below depends on the sample before.
         double* const overshoot = level;
         if (anyIntoKnee)
-        {
-            const double lower = kneeLowerDb, upper = kneeUpperDb, threshold = thresholdDb;
-            const double doubleWidth = kneeWidthDb + kneeWidthDb, surelyBelow = belowKneePeak;
-            for (int i = 0; i < n; ++i)
-            {
-                const double l = level[i];
-                const double intoKnee = l - lower;
-                double o = l >= upper ? l - threshold : intoKnee * intoKnee / doubleWidth;
-                o = l <= lower ? 0.0 : o;
-                overshoot[i] = peak[i] <= surelyBelow ? 0.0 : o;
-            }
-        }
+            staticCurve (peak, level, overshoot, n);
         else
         {
             std::fill (overshoot, overshoot + n, 0.0);
@@ -169,7 +184,6 @@ void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSa
 
         // From here on gain holds the envelope, turned into gains in place below.
         const double attack = attackCoefficient, release = releaseCoefficient;
-        double loudestEnvelope = 0.0;
         const auto follow = [&] (int i) noexcept
         {
             const double o = overshoot[i];
@@ -194,8 +208,7 @@ void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSa
             for (int i = 0; i < n; ++i)
                 follow (i);
         }
-        for (int i = 0; i < n; ++i)
-            loudestEnvelope = std::max (loudestEnvelope, gain[i]);
+        const double loudestEnvelope = PeakKernels::peakMagnitude (gain, n); // the envelope is >= 0
         const bool anyReduction = loudestEnvelope > 0.001;
         if (anyReduction)
             runningMax = std::max (runningMax, loudestEnvelope);
