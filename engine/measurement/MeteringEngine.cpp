@@ -2,6 +2,7 @@
 
 #include "engine/MatchGains.h"
 #include "engine/dsp/PeakKernels.h"
+#include "engine/measurement/KWeightingKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,25 +255,6 @@ void MeteringEngine::processOutput (const juce::AudioBuffer<double>& buffer, int
     accumulate (output, buffer, numSamples, true);
 }
 
-template <int numFilters>
-void MeteringEngine::addSquares (KWeightingFilter* const* filters, const double* const* inputs, double* sums,
-                                 int count) noexcept
-{
-    std::array<KWeightingFilter, (size_t) numFilters> local;
-    for (int c = 0; c < numFilters; ++c)
-        local[(size_t) c] = *filters[c];
-    for (int i = 0; i < count; ++i)
-    {
-        for (int c = 0; c < numFilters; ++c)
-        {
-            const double y = local[(size_t) c].processSample (inputs[c][i]);
-            sums[i] += y * y;
-        }
-    }
-    for (int c = 0; c < numFilters; ++c)
-        *filters[c] = local[(size_t) c];
-}
-
 void MeteringEngine::accumulate (LoudnessSide& side, const juce::AudioBuffer<double>& buffer, int numSamples,
                                  bool isOutput) noexcept
 {
@@ -285,10 +267,9 @@ void MeteringEngine::accumulate (LoudnessSide& side, const juce::AudioBuffer<dou
     {
         const int count = std::min (stretch, numSamples - start);
         double* sums = squareSums.data();
-        std::fill (sums, sums + count, 0.0);
 
-        // The measured channels in order; groups of four run side by side so their filters'
-        // recursions overlap, each channel's arithmetic and the order of the sums unchanged.
+        // The measured channels in order; the kernels run several side by side, each channel's
+        // arithmetic and the order of the sums unchanged.
         std::array<KWeightingFilter*, maxMeasuredChannels> filters {};
         std::array<const double*, maxMeasuredChannels> inputs {};
         int numTaken = 0;
@@ -311,22 +292,18 @@ void MeteringEngine::accumulate (LoudnessSide& side, const juce::AudioBuffer<dou
             for (int k = 0; k < n; ++k)
                 take (side.filters[(size_t) k], measuredChannels[(size_t) k]);
         }
+        KWeightingKernels::squareSums (filters.data(), inputs.data(), numTaken, sums, count);
 
-        int k = 0;
-        for (; k + 4 <= numTaken; k += 4)
-            addSquares<4> (filters.data() + k, inputs.data() + k, sums, count);
-        switch (numTaken - k)
+        // Run by run up to each block's end.
+        for (int i = 0; i < count;)
         {
-            case 3: addSquares<3> (filters.data() + k, inputs.data() + k, sums, count); break;
-            case 2: addSquares<2> (filters.data() + k, inputs.data() + k, sums, count); break;
-            case 1: addSquares<1> (filters.data() + k, inputs.data() + k, sums, count); break;
-            default: break;
-        }
-
-        for (int i = 0; i < count; ++i)
-        {
-            side.blockSum += sums[i];
-            if (++side.blockCount >= blockLength)
+            const int run = std::min (count - i, std::max (1, blockLength - side.blockCount));
+            double blockSum = side.blockSum;
+            for (const int end = i + run; i < end; ++i)
+                blockSum += sums[i];
+            side.blockSum = blockSum;
+            side.blockCount += run;
+            if (side.blockCount >= blockLength)
             {
                 const double meanSquare = side.blockSum / side.blockCount;
                 side.blockSum = 0.0;
