@@ -15,7 +15,34 @@ constexpr double loudnessOffset = (double) 0.691f;
 constexpr double silencePower = 1.0e-20;
 constexpr double noLoudness = -140.0;
 constexpr double absoluteGateLufs = -70.0;
+
+typedef double Pair __attribute__ ((vector_size (16)));
 } // namespace
+
+// The correlation sums with x and y side by side in the lanes of one vector: each lane adds as
+// the plain form does, so the sums keep their bits.
+struct MeteringEngine::PairSums
+{
+    explicit PairSums (const CorrelationSums& s) noexcept
+        : plain { s.x, s.y }
+        , squares { s.xx, s.yy }
+        , product (s.xy)
+    {
+    }
+
+    void add (double a, double b) noexcept
+    {
+        const Pair v { a, b };
+        plain += v;
+        squares += v * v;
+        product += a * b;
+    }
+
+    CorrelationSums sums() const noexcept { return { plain[0], plain[1], squares[0], squares[1], product }; }
+
+    Pair plain, squares;
+    double product;
+};
 
 MeteringEngine::MeteringEngine() = default;
 
@@ -749,7 +776,7 @@ void MeteringEngine::measureCorrelation (const juce::AudioBuffer<double>& buffer
         const int run = std::min (chunkSize - correlationPositionInChunk, numSamples - done);
         const int writeIndex = correlationChunk * correlationChunkLength + correlationPositionInChunk;
 
-        auto partial = correlationNewPartial;
+        PairSums partial (correlationNewPartial);
         for (int i = 0; i < run; ++i)
         {
             const double x = xs[done + i];
@@ -758,7 +785,7 @@ void MeteringEngine::measureCorrelation (const juce::AudioBuffer<double>& buffer
             correlationY[(size_t) (writeIndex + i)] = y;
             partial.add (x, y);
         }
-        correlationNewPartial = partial;
+        correlationNewPartial = partial.sums();
         correlationPositionInChunk += run;
         correlationFill = std::min (correlationFill + run, correlationLength);
         done += run;
@@ -810,11 +837,11 @@ void MeteringEngine::enterCorrelationChunk (int chunk) noexcept
         return;
 
     correlationOldSuffix[(size_t) size] = {};
+    PairSums sums { CorrelationSums {} };
     for (int k = size - 1; k >= 0; --k)
     {
-        auto sums = correlationOldSuffix[(size_t) k + 1];
         sums.add (correlationX[(size_t) (start + k)], correlationY[(size_t) (start + k)]);
-        correlationOldSuffix[(size_t) k] = sums;
+        correlationOldSuffix[(size_t)k] = sums.sums();
     }
 }
 

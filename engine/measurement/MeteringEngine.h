@@ -219,6 +219,8 @@ private:
         }
     };
 
+    struct PairSums;
+
     void accumulate (LoudnessSide& side, const juce::AudioBuffer<double>& buffer, int numSamples,
                      bool isOutput) noexcept;
     static constexpr int maxMeasuredChannels = 16;
