@@ -1,18 +1,13 @@
 #include "engine/dsp/SkyReferenceTracker.h"
 
+#include "engine/measurement/KWeightingKernels.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
     constexpr double silencePower = 1.0e-20;
-
-    double limitSample (double x) noexcept
-    {
-        if (std::abs (x) <= SkyReferenceTracker::sampleLimit)
-            return x;
-        return std::isfinite (x) ? std::copysign (SkyReferenceTracker::sampleLimit, x) : 0.0;
-    }
 
     double onePoleCoefficient (double samples) noexcept
     {
@@ -32,6 +27,9 @@ void SkyReferenceTracker::prepare (double newSampleRate, const ChannelPlan& plan
     filters.assign (channels.size(), KWeightingFilter {});
     for (auto& filter : filters)
         filter.prepare (sampleRate);
+    takenChannels.assign (channels.size(), 0);
+    takenFilters.assign (channels.size(), nullptr);
+    takenInputs.assign (channels.size(), nullptr);
     invChannels = channels.empty() ? 0.0 : 1.0 / static_cast<double> (channels.size());
 
     updateCoefficient();
@@ -102,28 +100,23 @@ void SkyReferenceTracker::process (const juce::AudioBuffer<double>& buffer, int 
     double weighted = weightedPower;
     double plain = plainPower50;
 
-    // Channel by channel over short chunks, so each filter runs with its state in registers; the
-    // per-sample sums still add the channels in list order.
+    // The listed channels the buffer has, in list order: the per-sample sums add them so.
+    int numTaken = 0;
+    for (size_t k = 0; k < channels.size(); ++k)
+        if (channels[k] < available)
+        {
+            takenChannels[(size_t)numTaken] = channels[k];
+            takenFilters[(size_t)numTaken++] = &filters[k];
+        }
+
+    // Over short chunks, so the filters run side by side with their states in registers.
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int n = std::min (chunkSize, numSamples - start);
-        std::fill_n (plainSums.begin(), n, 0.0);
-        std::fill_n (weightedSums.begin(), n, 0.0);
-
-        for (size_t k = 0; k < channels.size(); ++k)
-        {
-            if (channels[k] >= available)
-                continue;
-            const double* x = buffer.getReadPointer (channels[k], start);
-            auto& filter = filters[k];
-            for (int i = 0; i < n; ++i)
-            {
-                const double s = limitSample (x[i]);
-                plainSums[(size_t) i] += s * s;
-                const double y = filter.processSample (s);
-                weightedSums[(size_t) i] += y * y;
-            }
-        }
+        for (int k = 0; k < numTaken; ++k)
+            takenInputs[(size_t)k] = buffer.getReadPointer (takenChannels[(size_t)k], start);
+        KWeightingKernels::limitedSquareSums (takenFilters.data(), takenInputs.data(), numTaken, sampleLimit,
+                                              plainSums.data(), weightedSums.data(), n);
 
         for (int i = 0; i < n; ++i)
         {

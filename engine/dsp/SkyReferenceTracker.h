@@ -58,6 +58,10 @@ private:
     double sampleRate = 48000.0;
     std::vector<KWeightingFilter> filters; // filter k belongs to channels[k]
     std::vector<int> channels;
+    // Per block: the listed channels the buffer has, their filters and read pointers.
+    std::vector<int> takenChannels;
+    std::vector<KWeightingFilter*> takenFilters;
+    std::vector<const double*> takenInputs;
     double invChannels = 0.0;
     double weightedPower = 0.0;
     double plainPower50 = 0.0;
@@ -70,6 +74,6 @@ private:
     std::atomic<double> tauTarget { 1.0 };
     std::atomic<double> tauCoefficient { 0.0 };
 
-    static constexpr int chunkSize = 64;
+    static constexpr int chunkSize = 256;
     std::array<double, chunkSize> plainSums {}, weightedSums {};
 };

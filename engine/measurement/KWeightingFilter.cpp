@@ -22,7 +22,7 @@ void KWeightingFilter::prepare (double sampleRate) noexcept
 
 void KWeightingFilter::reset() noexcept
 {
-    shelfZ1 = shelfZ2 = highPassZ1 = highPassZ2 = 0.0;
+    state = {};
 }
 
 KWeightingFilter::Coefficients KWeightingFilter::makeHighShelf (double sampleRate, double f0, double q,

@@ -23,20 +23,31 @@ public:
     static constexpr double highPassQ = 0.5003270373238773;
     static constexpr double referenceSampleRate = 48000.0;
 
+    // The delay values of both stages.
+    struct State
+    {
+        double shelfZ1 = 0.0, shelfZ2 = 0.0, highPassZ1 = 0.0, highPassZ2 = 0.0;
+    };
+
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
 
     double processSample (double x) noexcept
     {
-        const double y1 = shelf.b0 * x + shelfZ1;
-        shelfZ1 = shelf.b1 * x - shelf.a1 * y1 + shelfZ2;
-        shelfZ2 = shelf.b2 * x - shelf.a2 * y1;
+        auto& s = state;
+        const double y1 = shelf.b0 * x + s.shelfZ1;
+        s.shelfZ1 = shelf.b1 * x - shelf.a1 * y1 + s.shelfZ2;
+        s.shelfZ2 = shelf.b2 * x - shelf.a2 * y1;
 
-        const double y2 = highPass.b0 * y1 + highPassZ1;
-        highPassZ1 = highPass.b1 * y1 - highPass.a1 * y2 + highPassZ2;
-        highPassZ2 = highPass.b2 * y1 - highPass.a2 * y2;
+        const double y2 = highPass.b0 * y1 + s.highPassZ1;
+        s.highPassZ1 = highPass.b1 * y1 - highPass.a1 * y2 + s.highPassZ2;
+        s.highPassZ2 = highPass.b2 * y1 - highPass.a2 * y2;
         return y2;
     }
+
+    // For kernels that run several filters side by side with this same arithmetic.
+    const State& getState() const noexcept { return state; }
+    void setState (const State& newState) noexcept { state = newState; }
 
     // Analogue high shelf H(s) = (Vh s² + Vb s / Q + 1) / (s² + s / Q + 1), s normalised to the
     // corner, Vh = 10^(gainDb / 20), Vb = Vh^midExponent; bilinear transform prewarped at f0.
@@ -58,5 +69,5 @@ public:
 
 private:
     Coefficients shelf, highPass; // identity until prepared
-    double shelfZ1 = 0.0, shelfZ2 = 0.0, highPassZ1 = 0.0, highPassZ2 = 0.0;
+    State state;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/MatchGains.h"
 #include "engine/dsp/PeakKernels.h"
+#include "engine/measurement/KWeightingKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,34 @@ constexpr double loudnessOffset = (double) 0.691f;
 constexpr double silencePower = 1.0e-20;
 constexpr double noLoudness = -140.0;
 constexpr double absoluteGateLufs = -70.0;
+
+typedef double Pair __attribute__ ((vector_size (16)));
 } // namespace
+
+// The correlation sums with x and y side by side in the lanes of one vector: each lane adds as
+// the plain form does, so the sums keep their bits.
+struct MeteringEngine::PairSums
+{
+    explicit PairSums (const CorrelationSums& s) noexcept
+        : plain { s.x, s.y }
+        , squares { s.xx, s.yy }
+        , product (s.xy)
+    {
+    }
+
+    void add (double a, double b) noexcept
+    {
+        const Pair v { a, b };
+        plain += v;
+        squares += v * v;
+        product += a * b;
+    }
+
+    CorrelationSums sums() const noexcept { return { plain[0], plain[1], squares[0], squares[1], product }; }
+
+    Pair plain, squares;
+    double product;
+};
 
 MeteringEngine::MeteringEngine() = default;
 
@@ -254,25 +282,6 @@ void MeteringEngine::processOutput (const juce::AudioBuffer<double>& buffer, int
     accumulate (output, buffer, numSamples, true);
 }
 
-template <int numFilters>
-void MeteringEngine::addSquares (KWeightingFilter* const* filters, const double* const* inputs, double* sums,
-                                 int count) noexcept
-{
-    std::array<KWeightingFilter, (size_t) numFilters> local;
-    for (int c = 0; c < numFilters; ++c)
-        local[(size_t) c] = *filters[c];
-    for (int i = 0; i < count; ++i)
-    {
-        for (int c = 0; c < numFilters; ++c)
-        {
-            const double y = local[(size_t) c].processSample (inputs[c][i]);
-            sums[i] += y * y;
-        }
-    }
-    for (int c = 0; c < numFilters; ++c)
-        *filters[c] = local[(size_t) c];
-}
-
 void MeteringEngine::accumulate (LoudnessSide& side, const juce::AudioBuffer<double>& buffer, int numSamples,
                                  bool isOutput) noexcept
 {
@@ -285,10 +294,9 @@ void MeteringEngine::accumulate (LoudnessSide& side, const juce::AudioBuffer<dou
     {
         const int count = std::min (stretch, numSamples - start);
         double* sums = squareSums.data();
-        std::fill (sums, sums + count, 0.0);
 
-        // The measured channels in order; groups of four run side by side so their filters'
-        // recursions overlap, each channel's arithmetic and the order of the sums unchanged.
+        // The measured channels in order; the kernels run several side by side, each channel's
+        // arithmetic and the order of the sums unchanged.
         std::array<KWeightingFilter*, maxMeasuredChannels> filters {};
         std::array<const double*, maxMeasuredChannels> inputs {};
         int numTaken = 0;
@@ -311,22 +319,18 @@ void MeteringEngine::accumulate (LoudnessSide& side, const juce::AudioBuffer<dou
             for (int k = 0; k < n; ++k)
                 take (side.filters[(size_t) k], measuredChannels[(size_t) k]);
         }
+        KWeightingKernels::squareSums (filters.data(), inputs.data(), numTaken, sums, count);
 
-        int k = 0;
-        for (; k + 4 <= numTaken; k += 4)
-            addSquares<4> (filters.data() + k, inputs.data() + k, sums, count);
-        switch (numTaken - k)
+        // Run by run up to each block's end.
+        for (int i = 0; i < count;)
         {
-            case 3: addSquares<3> (filters.data() + k, inputs.data() + k, sums, count); break;
-            case 2: addSquares<2> (filters.data() + k, inputs.data() + k, sums, count); break;
-            case 1: addSquares<1> (filters.data() + k, inputs.data() + k, sums, count); break;
-            default: break;
-        }
-
-        for (int i = 0; i < count; ++i)
-        {
-            side.blockSum += sums[i];
-            if (++side.blockCount >= blockLength)
+            const int run = std::min (count - i, std::max (1, blockLength - side.blockCount));
+            double blockSum = side.blockSum;
+            for (const int end = i + run; i < end; ++i)
+                blockSum += sums[i];
+            side.blockSum = blockSum;
+            side.blockCount += run;
+            if (side.blockCount >= blockLength)
             {
                 const double meanSquare = side.blockSum / side.blockCount;
                 side.blockSum = 0.0;
@@ -772,7 +776,7 @@ void MeteringEngine::measureCorrelation (const juce::AudioBuffer<double>& buffer
         const int run = std::min (chunkSize - correlationPositionInChunk, numSamples - done);
         const int writeIndex = correlationChunk * correlationChunkLength + correlationPositionInChunk;
 
-        auto partial = correlationNewPartial;
+        PairSums partial (correlationNewPartial);
         for (int i = 0; i < run; ++i)
         {
             const double x = xs[done + i];
@@ -781,7 +785,7 @@ void MeteringEngine::measureCorrelation (const juce::AudioBuffer<double>& buffer
             correlationY[(size_t) (writeIndex + i)] = y;
             partial.add (x, y);
         }
-        correlationNewPartial = partial;
+        correlationNewPartial = partial.sums();
         correlationPositionInChunk += run;
         correlationFill = std::min (correlationFill + run, correlationLength);
         done += run;
@@ -833,11 +837,11 @@ void MeteringEngine::enterCorrelationChunk (int chunk) noexcept
         return;
 
     correlationOldSuffix[(size_t) size] = {};
+    PairSums sums { CorrelationSums {} };
     for (int k = size - 1; k >= 0; --k)
     {
-        auto sums = correlationOldSuffix[(size_t) k + 1];
         sums.add (correlationX[(size_t) (start + k)], correlationY[(size_t) (start + k)]);
-        correlationOldSuffix[(size_t) k] = sums;
+        correlationOldSuffix[(size_t)k] = sums.sums();
     }
 }
 

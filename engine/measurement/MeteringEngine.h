@@ -219,9 +219,10 @@ private:
         }
     };
 
-    void accumulate (LoudnessSide& side, const juce::AudioBuffer<double>& buffer, int numSamples, bool isOutput) noexcept;
-    template <int numFilters>
-    static void addSquares (KWeightingFilter* const* filters, const double* const* inputs, double* sums, int count) noexcept;
+    struct PairSums;
+
+    void accumulate (LoudnessSide& side, const juce::AudioBuffer<double>& buffer, int numSamples,
+                     bool isOutput) noexcept;
     static constexpr int maxMeasuredChannels = 16;
     void resetOnLayoutChange() noexcept;
     void updateInputIntegrated() noexcept;

@@ -1,6 +1,7 @@
 #include "LoudnessTestSignals.h"
 
 #include "engine/dsp/ChannelPlan.h"
+#include "engine/measurement/KWeightingKernels.h"
 #include "engine/measurement/MeteringEngine.h"
 
 #include <gtest/gtest.h>
@@ -762,4 +763,69 @@ TEST (MeteringEngine, LoudnessRangeHistoryStopsAt36000)
         engine.pushOutputBlock (quiet);
     EXPECT_EQ (engine.getLoudnessRangeValueCount(), MeteringEngine::historyCapacity);
     EXPECT_EQ (engine.loudnessRangeLu.load(), 7.0f);
+}
+
+// Both kernel sets against the per-sample definition of the 100 ms blocks: the measured channels'
+// K-weighted squares summed in order, blocks running on across host blocks of any length (also
+// longer than prepared), momentary and short-term from the newest 4 and 30 block means.
+TEST (MeteringEngine, LoudnessBlocksFollowThePlainPerSampleSums)
+{
+    const double fs = 48000.0;
+    const int hostBlocks[] = { 1, 37, 200, 4801, 64, 9999 };
+    for (const bool baseline : { true, false })
+        for (const auto& set : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create9point1point6() })
+        {
+            SCOPED_TRACE (testing::Message() << "baseline " << baseline << ", " << set.getDescription());
+            KWeightingKernels::useBaselineOnly (baseline);
+            const auto plan = makeChannelPlanForLayout (set);
+            MeteringEngine engine;
+            engine.prepare (fs, plan, 64);
+            std::vector<KWeightingFilter> filters (plan.linkedChannels.size());
+            for (auto& f : filters)
+                f.prepare (fs);
+
+            std::mt19937 rng (3);
+            std::uniform_real_distribution<double> unit (-0.5, 0.5);
+            juce::AudioBuffer<double> buffer (set.size(), 9999);
+            std::vector<double> means;
+            double sum = 0.0;
+            int count = 0;
+            for (int round = 0; round < 4; ++round)
+                for (const int n : hostBlocks)
+                {
+                    for (int ch = 0; ch < set.size(); ++ch)
+                        for (int i = 0; i < n; ++i)
+                            buffer.setSample (ch, i, unit (rng) * (ch + 1) * 0.1);
+                    engine.processOutput (buffer, n);
+
+                    for (int i = 0; i < n; ++i)
+                    {
+                        double s = 0.0;
+                        for (size_t k = 0; k < filters.size(); ++k)
+                        {
+                            const double y = filters[k].processSample (buffer.getSample (plan.linkedChannels[k], i));
+                            s += y * y;
+                        }
+                        sum += s;
+                        if (++count == engine.getBlockLength())
+                        {
+                            means.push_back (sum / count);
+                            sum = 0.0;
+                            count = 0;
+                        }
+                    }
+                    const auto newest = [&] (size_t blocks)
+                    {
+                        const size_t k = std::min (blocks, means.size());
+                        double total = 0.0;
+                        for (size_t j = 0; j < k; ++j)
+                            total += means[means.size() - 1 - j];
+                        return (float)MeteringEngine::loudnessOf (k > 0 ? total / (double)k : 0.0);
+                    };
+                    ASSERT_EQ (engine.momentaryLufs.load(), newest (4)) << means.size() << " blocks";
+                    ASSERT_EQ (engine.shortTermLufs.load(), newest (30)) << means.size() << " blocks";
+                }
+            EXPECT_GE (means.size(), 10u);
+        }
+    KWeightingKernels::useBaselineOnly (false);
 }

@@ -1,9 +1,11 @@
 #include "engine/dsp/SkyReferenceTracker.h"
+#include "engine/measurement/KWeightingKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -274,4 +276,73 @@ TEST (SkyReferenceTracker, HugeAndNonFiniteSamplesDoNotWedgeIt)
         EXPECT_NEAR (tracker.getUnweightedLevel(), -6.0206, 0.01) << value;
         EXPECT_NEAR (tracker.getWeightedLoudness(), -6.0206 + filterGainDb (rate, 997.0) - 0.691, 0.005) << value;
     }
+}
+
+// Both kernel sets against the per-sample definition: the listed channels the buffer has, held
+// within ±1e100, summed in list order, then the two followers. Plans wider than the buffer, host
+// blocks around the tracker's chunk length, and huge and non-finite samples mixed in.
+TEST (SkyReferenceTracker, FollowsThePlainPerSampleSums)
+{
+    const double rate = 48000.0;
+    const struct
+    {
+        ChannelPlan plan;
+        int bufferChannels;
+    } cases[] = { { linkedPlan (1), 1 },
+                  { linkedPlan (2), 2 },
+                  { plan51(), 6 },
+                  { plan51(), 4 },
+                  { makeChannelPlanForLayout (juce::AudioChannelSet::create9point1point6()), 16 } };
+    const double specials[] = { 3.0e120, -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(), -0.0, 2.5 };
+    const int blocks[] = { 1, 37, 255, 257, 700, 512 };
+
+    for (const bool baseline : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << "baseline " << baseline << ", " << c.plan.linkedChannels.size()
+                                             << " linked, buffer of " << c.bufferChannels);
+            KWeightingKernels::useBaselineOnly (baseline);
+            SkyReferenceTracker tracker;
+            tracker.prepare (rate, c.plan);
+            std::vector<KWeightingFilter> filters (c.plan.linkedChannels.size());
+            for (auto& f : filters)
+                f.prepare (rate);
+            const double inv = 1.0 / (double)filters.size();
+            double weighted = 0.0, plain = 0.0;
+
+            juce::AudioBuffer<double> buffer (c.bufferChannels, 700);
+            int t = 0;
+            for (int round = 0; round < 4; ++round)
+                for (const int n : blocks)
+                {
+                    for (int ch = 0; ch < c.bufferChannels; ++ch)
+                        for (int i = 0; i < n; ++i, ++t)
+                            buffer.setSample (ch, i, t % 101 == 3 ? specials[t % 5] : std::sin (0.01 * t * (ch + 1)));
+                    tracker.process (buffer, n);
+
+                    for (int i = 0; i < n; ++i)
+                    {
+                        double sw = 0.0, sp = 0.0;
+                        for (size_t k = 0; k < filters.size(); ++k)
+                        {
+                            const int ch = c.plan.linkedChannels[k];
+                            if (ch >= c.bufferChannels)
+                                continue;
+                            double x = buffer.getSample (ch, i);
+                            if (!(std::abs (x) <= SkyReferenceTracker::sampleLimit))
+                                x = std::isfinite (x) ? std::copysign (SkyReferenceTracker::sampleLimit, x) : 0.0;
+                            sp += x * x;
+                            const double y = filters[k].processSample (x);
+                            sw += y * y;
+                        }
+                        weighted += (inv * sw - weighted) * tracker.getTauCoefficient();
+                        plain += (inv * sp - plain) * tracker.getCoefficient50();
+                    }
+                    const auto level = [] (double p) { return p <= 1.0e-20 ? -140.0 : 10.0 * std::log10 (p); };
+                    ASSERT_EQ (tracker.getWeightedLoudness(), (float)(level (weighted) - 0.691)) << t;
+                    ASSERT_EQ (tracker.getUnweightedLevel(), (float)level (plain)) << t;
+                }
+        }
+    KWeightingKernels::useBaselineOnly (false);
 }
