@@ -768,9 +768,10 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
     runGainControlLoop (n8, ceilingDb, juce::jlimit (0.0f, 1.0f, mirrors.foresight.load() / 100.0f));
 
     ceilingClipper.setThreshold (ceilingDb);
-    ceilingClipper.process (buffer8x, n8);
+    const double peak8x = ceilingClipper.process (buffer8x, n8);
 
-    meteringEngine.measurePredictedTruePeak (buffer8x, n8);
+    if (buffer8x.getNumChannels() > 0)
+        meteringEngine.measurePredictedTruePeak (peak8x);
 
     oversampler.processDown (buffer, n);
 
@@ -808,7 +809,7 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
     auto& buffer8x = oversampler.getBuffer8x();
     const int bufferChannels = buffer8x.getNumChannels();
 
-    // Sidechain: the largest magnitude over the linked channels, before Grip.
+    // Sidechain (the plain forms'): the largest magnitude over the linked channels, before Grip.
     if ((int) sidechain.size() < n8)
         sidechain.resize ((size_t) n8, 0.0); // only when a host breaks the prepared size
     if ((int) slowGains.size() < n8)
@@ -817,15 +818,20 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
         slopeEnvelopes.resize ((size_t) n8, 0.0);
     if ((int)slowReductions.size() < n8)
         slowReductions.resize ((size_t)n8, 0.0f);
+    // Grip measures the same peak when it sees every linked channel, so the fast path reads it there.
+    const bool gripSeesSidechain = channelPlan.linkedChannels.size() <= (size_t) GripCompressor::maxLinkedChannels;
     double* side = sidechain.data();
-    std::fill (side, side + n8, 0.0);
-    for (int ch : channelPlan.linkedChannels)
+    if (plain || ! gripSeesSidechain)
     {
-        if (ch >= bufferChannels)
-            continue;
-        const double* x = buffer8x.getReadPointer (ch);
-        for (int i = 0; i < n8; ++i)
-            side[i] = std::max (side[i], std::abs (x[i]));
+        std::fill (side, side + n8, 0.0);
+        for (int ch : channelPlan.linkedChannels)
+        {
+            if (ch >= bufferChannels)
+                continue;
+            const double* x = buffer8x.getReadPointer (ch);
+            for (int i = 0; i < n8; ++i)
+                side[i] = std::max (side[i], std::abs (x[i]));
+        }
     }
 
     grip.setParameters (mirrors.grip.load() / 100.0f, ceilingDb);
@@ -837,7 +843,7 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
     {
         // The slope detector's envelope runs in Grip's loop: two serial recursions side by side.
         auto follower = slopeDetector.makeFollower();
-        grip.process (buffer8x, n8, follower, side, slopeEnvelopes.data());
+        grip.process (buffer8x, n8, follower, gripSeesSidechain ? nullptr : side, slopeEnvelopes.data());
     }
     const float fastGr = grip.getMaxGainReductionDb();
 

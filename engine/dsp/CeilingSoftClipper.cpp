@@ -26,18 +26,23 @@ void CeilingSoftClipper::updateKnee() noexcept
         passMagnitude = std::max (silence, std::pow (10.0, kneeLower * 0.05) * (1.0 - 1.0e-9));
 }
 
-void CeilingSoftClipper::process (juce::AudioBuffer<double>& buffer, int numSamples) noexcept
+double CeilingSoftClipper::process (juce::AudioBuffer<double>& buffer, int numSamples) noexcept
 {
     jassert (numSamples <= buffer.getNumSamples());
     const double threshold = thresholdDb;
     const double pass = passMagnitude;
+    double largest = 0.0;
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         double* x = buffer.getWritePointer (ch);
 
-        if (!(PeakKernels::peakMagnitude (x, numSamples) > pass))
+        const double peak = PeakKernels::peakMagnitude (x, numSamples);
+        if (!(peak > pass))
+        {
+            largest = std::max (largest, peak);
             continue;
+        }
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -63,7 +68,9 @@ void CeilingSoftClipper::process (juce::AudioBuffer<double>& buffer, int numSamp
             if (over > 0.0)
                 x[i] *= juce::Decibels::decibelsToGain (-over, -100.0);
         }
+        largest = std::max (largest, PeakKernels::peakMagnitude (x, numSamples));
     }
 
     buffer.setNotClear();
+    return largest;
 }

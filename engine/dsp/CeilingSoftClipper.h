@@ -14,8 +14,9 @@ public:
     void setThreshold (float dB) noexcept;
     void updateKnee() noexcept;
 
-    // Every channel of the buffer.
-    void process (juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
+    // Every channel of the buffer. Returns the largest magnitude left in it (0 for no samples),
+    // which the clipper's own scan mostly knows already.
+    double process (juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
 
     float getThresholdDb() const noexcept { return thresholdDb; }
     double getKneeLowerDb() const noexcept { return kneeLower; }

@@ -151,7 +151,7 @@ void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSa
     {
         if (companion != nullptr)
             for (int i = 0; i < numSamples; ++i)
-                companionOutput[i] = companion->step (companionInput[i]);
+                companionOutput[i] = companion->step (companionInput != nullptr ? companionInput[i] : 0.0);
         return;
     }
 
@@ -194,7 +194,7 @@ void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSa
         if (companion != nullptr)
         {
             SlopeDetector::Follower other = *companion;
-            const double* in = companionInput + start;
+            const double* in = companionInput != nullptr ? companionInput + start : peak;
             double* out = companionOutput + start;
             for (int i = 0; i < n; ++i)
             {

@@ -27,7 +27,8 @@ public:
 
     // The same, with a second envelope recursion run in the same loop, so that the two serial
     // chains overlap: companionOutput[i] = companion.step (companionInput[i]) for every sample,
-    // linked channels or not.
+    // linked channels or not. With no companionInput it reads the linked channels' largest
+    // magnitude before the gain, which Grip measures anyway (0 where none is linked).
     void process (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower& companion,
                   const double* companionInput, double* companionOutput) noexcept;
 

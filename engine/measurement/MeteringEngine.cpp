@@ -671,7 +671,15 @@ void MeteringEngine::measurePredictedTruePeak (const juce::AudioBuffer<double>& 
     double peak = 0.0;
     for (int ch = 0; ch < numChannels; ++ch)
         peak = std::max (peak, peakOf (buffer8x.getReadPointer (ch), numSamples8x));
-    const float p = (float) peak;
+    measurePredictedTruePeak (peak);
+}
+
+void MeteringEngine::measurePredictedTruePeak (double peak8x) noexcept
+{
+    if (! active)
+        return;
+
+    const float p = (float) peak8x;
     raiseMaximum (truePeakPreTrimLinear, p);
 
     const float trim = trimDb.load (std::memory_order_relaxed);

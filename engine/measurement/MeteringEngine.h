@@ -66,6 +66,8 @@ public:
     void measureOutputPeaks (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
     void measurePostTrimPeak (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
     void measurePredictedTruePeak (const juce::AudioBuffer<double>& buffer8x, int numSamples8x) noexcept;
+    // The same from the 8x buffer's largest magnitude, where the caller has it already.
+    void measurePredictedTruePeak (double peak8x) noexcept;
     void measureCorrelation (const juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
     // The 6-channel fold-down after Trim; measures whether or not the block is active.
     void measureFoldDownTruePeak (const juce::AudioBuffer<double>& foldDown, int numSamples) noexcept;

@@ -146,11 +146,20 @@ TEST (CeilingSoftClipper, MatchesPlainFormBitForBit)
         CeilingSoftClipper clipper;
         clipper.setThreshold (threshold);
         juce::AudioBuffer<double> buffer (source);
-        clipper.process (buffer, total);
+        const double largest = clipper.process (buffer, total);
+        double expectedLargest = 0.0;
         for (int ch = 0; ch < 4; ++ch)
             for (int i = 0; i < total; ++i)
+            {
                 ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+                expectedLargest = std::max (expectedLargest, std::abs (expected.getSample (ch, i)));
+            }
+        // What the true-peak meter reads: the largest magnitude after clipping, clipped channels or not.
+        EXPECT_EQ (largest, expectedLargest);
     }
+    CeilingSoftClipper clipper;
+    juce::AudioBuffer<double> empty (2, 0);
+    EXPECT_EQ (clipper.process (empty, 0), 0.0);
 }
 
 // Grip 50 and above, then the clipper, on cosine bursts that start at full level: at the 8x rate
