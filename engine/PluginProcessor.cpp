@@ -7,6 +7,7 @@
 #include "engine/StateBlob.h"
 #include "engine/StoredValues.h"
 #include "engine/dsp/DecibelKernels.h"
+#include "engine/dsp/PeakKernels.h"
 
 #include <cmath>
 
@@ -534,6 +535,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     sidechain.assign ((size_t) samplesPerBlock * 8, 0.0);
     slowGains.assign ((size_t) samplesPerBlock * 8, 1.0);
     slopeEnvelopes.assign ((size_t) samplesPerBlock * 8, 0.0);
+    peaks8x.assign ((size_t) std::max (1, oversampler.getNumChannels()), -1.0);
     slowReductions.assign ((size_t)samplesPerBlock * 8, 0.0f);
 
     inputLevelCoefficient = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
@@ -768,7 +770,8 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& buffer, juce::Midi
     runGainControlLoop (n8, ceilingDb, juce::jlimit (0.0f, 1.0f, mirrors.foresight.load() / 100.0f));
 
     ceilingClipper.setThreshold (ceilingDb);
-    const double peak8x = ceilingClipper.process (buffer8x, n8);
+    const bool peaksKnown = (int) peaks8x.size() >= buffer8x.getNumChannels();
+    const double peak8x = ceilingClipper.process (buffer8x, n8, peaksKnown ? peaks8x.data() : nullptr);
 
     if (buffer8x.getNumChannels() > 0)
         meteringEngine.measurePredictedTruePeak (peak8x);
@@ -833,6 +836,8 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
                 side[i] = std::max (side[i], std::abs (x[i]));
         }
     }
+
+    std::fill (peaks8x.begin(), peaks8x.end(), -1.0); // the fast slow-gain pass measures what it touches
 
     grip.setParameters (mirrors.grip.load() / 100.0f, ceilingDb);
     if (plain)
@@ -922,9 +927,10 @@ void PluginProcessor::applySlowGain (int n8, const ControlTick& tick) noexcept
     {
         if (ch >= buffer8x.getNumChannels())
             continue;
-        double* x = buffer8x.getWritePointer (ch);
-        for (int i = 0; i < n8; ++i)
-            x[i] *= gains[i];
+        // The clipper's scan comes with the multiply, while the channel is still in cache.
+        const double peak = PeakKernels::multiplyAndPeak (buffer8x.getWritePointer (ch), gains, n8);
+        if (ch < (int) peaks8x.size())
+            peaks8x[(size_t) ch] = peak;
     }
 }
 

@@ -211,6 +211,7 @@ private:
     // Gain control loop.
     std::vector<double> sidechain, slowGains;
     std::vector<double> slopeEnvelopes; // the slope detector's envelope per 8x sample, run beside Grip's
+    std::vector<double> peaks8x;        // per 8x channel after the slow gain, -1 where not measured
     std::vector<float> slowReductions; // dB per 8x sample, before they become gains
     std::atomic<bool> referenceForms { false };
     bool oversamplersPlain = false; // the kernels last chosen for referenceForms

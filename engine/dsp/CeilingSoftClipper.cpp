@@ -26,7 +26,7 @@ void CeilingSoftClipper::updateKnee() noexcept
         passMagnitude = std::max (silence, std::pow (10.0, kneeLower * 0.05) * (1.0 - 1.0e-9));
 }
 
-double CeilingSoftClipper::process (juce::AudioBuffer<double>& buffer, int numSamples) noexcept
+double CeilingSoftClipper::process (juce::AudioBuffer<double>& buffer, int numSamples, const double* knownPeaks) noexcept
 {
     jassert (numSamples <= buffer.getNumSamples());
     const double threshold = thresholdDb;
@@ -37,7 +37,8 @@ double CeilingSoftClipper::process (juce::AudioBuffer<double>& buffer, int numSa
     {
         double* x = buffer.getWritePointer (ch);
 
-        const double peak = PeakKernels::peakMagnitude (x, numSamples);
+        const bool known = knownPeaks != nullptr && knownPeaks[ch] >= 0.0;
+        const double peak = known ? knownPeaks[ch] : PeakKernels::peakMagnitude (x, numSamples);
         if (!(peak > pass))
         {
             largest = std::max (largest, peak);

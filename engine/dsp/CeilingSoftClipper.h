@@ -16,7 +16,9 @@ public:
 
     // Every channel of the buffer. Returns the largest magnitude left in it (0 for no samples),
     // which the clipper's own scan mostly knows already.
-    double process (juce::AudioBuffer<double>& buffer, int numSamples) noexcept;
+    // knownPeaks, where given, holds each channel's largest magnitude, or a negative value where
+    // the clipper is to measure it.
+    double process (juce::AudioBuffer<double>& buffer, int numSamples, const double* knownPeaks = nullptr) noexcept;
 
     float getThresholdDb() const noexcept { return thresholdDb; }
     double getKneeLowerDb() const noexcept { return kneeLower; }

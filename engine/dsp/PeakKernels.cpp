@@ -36,14 +36,60 @@ inline __attribute__ ((always_inline)) double peakLoop (const double* samples, i
     return peak;
 }
 
+// The same running maxima over the products, each stored before it is measured.
+inline __attribute__ ((always_inline)) double multiplyAndPeakLoop (double* samples, const double* gains,
+                                                                  int numSamples) noexcept
+{
+    constexpr int lanes = 4;
+    const Bits4 magnitudeBits = Bits4 {} + 0x7fffffffffffffffll;
+    Vec4 low {}, high {};
+    int i = 0;
+    for (; i + 2 * lanes <= numSamples; i += 2 * lanes)
+    {
+        Vec4 a, b, ga, gb;
+        std::memcpy (&a, samples + i, sizeof (Vec4));
+        std::memcpy (&b, samples + i + lanes, sizeof (Vec4));
+        std::memcpy (&ga, gains + i, sizeof (Vec4));
+        std::memcpy (&gb, gains + i + lanes, sizeof (Vec4));
+        a *= ga;
+        b *= gb;
+        std::memcpy (samples + i, &a, sizeof (Vec4));
+        std::memcpy (samples + i + lanes, &b, sizeof (Vec4));
+        a = (Vec4)((Bits4)a & magnitudeBits);
+        b = (Vec4)((Bits4)b & magnitudeBits);
+        low = low < a ? a : low;
+        high = high < b ? b : high;
+    }
+    double peak = 0.0;
+    for (; i < numSamples; ++i)
+    {
+        samples[i] *= gains[i];
+        peak = std::max (peak, std::abs (samples[i]));
+    }
+    for (int l = 0; l < lanes; ++l)
+        peak = std::max ({ peak, low[l], high[l] });
+    return peak;
+}
+
 double peakBaseline (const double* samples, int numSamples) noexcept
 {
     return peakLoop (samples, numSamples);
 }
 
+double multiplyAndPeakBaseline (double* samples, const double* gains, int numSamples) noexcept
+{
+    return multiplyAndPeakLoop (samples, gains, numSamples);
+}
+
 __attribute__ ((target ("avx2"))) double peakAvx2 (const double* samples, int numSamples) noexcept
 {
     return peakLoop (samples, numSamples);
+}
+
+__attribute__ ((target ("avx2"))) double multiplyAndPeakAvx2 (double* samples, const double* gains,
+                                                              int numSamples) noexcept
+{
+    return multiplyAndPeakLoop (samples, gains, numSamples);
 }
 
 bool processorHasAvx2() noexcept
@@ -53,9 +99,11 @@ bool processorHasAvx2() noexcept
 }
 
 using PeakKernel = double (*) (const double*, int) noexcept;
+using MultiplyKernel = double (*) (double*, const double*, int) noexcept;
 
 // Chosen when the library loads, so the audio thread never runs a guarded static initialiser.
 std::atomic<PeakKernel> active { processorHasAvx2() ? peakAvx2 : peakBaseline };
+std::atomic<MultiplyKernel> activeMultiply { processorHasAvx2() ? multiplyAndPeakAvx2 : multiplyAndPeakBaseline };
 } // namespace
 
 namespace PeakKernels
@@ -65,8 +113,15 @@ double peakMagnitude (const double* samples, int numSamples) noexcept
     return active.load (std::memory_order_relaxed) (samples, numSamples);
 }
 
+double multiplyAndPeak (double* samples, const double* gains, int numSamples) noexcept
+{
+    return activeMultiply.load (std::memory_order_relaxed) (samples, gains, numSamples);
+}
+
 void useBaselineOnly (bool baselineOnly) noexcept
 {
-    active.store (baselineOnly || !processorHasAvx2() ? peakBaseline : peakAvx2);
+    const bool baseline = baselineOnly || !processorHasAvx2();
+    active.store (baseline ? peakBaseline : peakAvx2);
+    activeMultiply.store (baseline ? multiplyAndPeakBaseline : multiplyAndPeakAvx2);
 }
 } // namespace PeakKernels

@@ -7,6 +7,9 @@ namespace PeakKernels
 // max |samples[i]|, 0 for no samples.
 double peakMagnitude (const double* samples, int numSamples) noexcept;
 
+// samples[i] *= gains[i], and the largest magnitude of the result: one pass instead of two.
+double multiplyAndPeak (double* samples, const double* gains, int numSamples) noexcept;
+
 // Baseline kernels even where wider ones exist (tests).
 void useBaselineOnly (bool baselineOnly) noexcept;
 } // namespace PeakKernels

@@ -156,6 +156,17 @@ TEST (CeilingSoftClipper, MatchesPlainFormBitForBit)
             }
         // What the true-peak meter reads: the largest magnitude after clipping, clipped channels or not.
         EXPECT_EQ (largest, expectedLargest);
+
+        // Peaks the caller measured stand for the clipper's own scan; negative ones are measured.
+        double knownPeaks[4] = { -1.0, -1.0, -1.0, -1.0 };
+        for (const int ch : { 0, 2 })
+            for (int i = 0; i < total; ++i)
+                knownPeaks[ch] = std::max (knownPeaks[ch], std::abs (source.getSample (ch, i)));
+        juce::AudioBuffer<double> withKnown (source);
+        EXPECT_EQ (clipper.process (withKnown, total, knownPeaks), expectedLargest);
+        for (int ch = 0; ch < 4; ++ch)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ (withKnown.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
     }
     CeilingSoftClipper clipper;
     juce::AudioBuffer<double> empty (2, 0);

@@ -47,3 +47,40 @@ TEST (PeakKernels, SameValueAsAPlainRunningMaximum)
     }
     PeakKernels::useBaselineOnly (false);
 }
+
+// The fused multiply-and-measure pass: the same products as a plain loop and the same peak as
+// measuring them afterwards, on both kernel sets and for every tail length.
+TEST (PeakKernels, MultiplyAndPeakMatchesMultiplyingThenMeasuring)
+{
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<double> unit (-2.0, 2.0);
+    for (const bool baseline : { true, false })
+    {
+        PeakKernels::useBaselineOnly (baseline);
+        for (int length = 0; length <= 40; ++length)
+        {
+            std::vector<double> x ((size_t) length), g ((size_t) length);
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                x[i] = unit (rng);
+                g[i] = i % 5 == 0 ? 1.0 : std::abs (unit (rng));
+            }
+            if (length > 3)
+                x[3] = std::numeric_limits<double>::quiet_NaN();
+            std::vector<double> expected (x);
+            double expectedPeak = 0.0;
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                expected[i] *= g[i];
+                expectedPeak = std::max (expectedPeak, std::abs (expected[i]));
+            }
+            const double peak = PeakKernels::multiplyAndPeak (x.data(), g.data(), length);
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (peak), std::bit_cast<std::uint64_t> (expectedPeak))
+                << "baseline " << baseline << ", length " << length;
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ (std::bit_cast<std::uint64_t> (x[i]), std::bit_cast<std::uint64_t> (expected[i]))
+                    << "baseline " << baseline << ", length " << length << ", sample " << i;
+        }
+    }
+    PeakKernels::useBaselineOnly (false);
+}
