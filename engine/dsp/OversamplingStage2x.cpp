@@ -228,6 +228,30 @@ Q58_DEFINE_KERNELS (__attribute__ ((target ("avx2"))), Avx2, Vec4, 4, 8)
 Q58_DEFINE_KERNELS (__attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast"))), Avx2Fma, Vec4, 4, 8)
 Q58_DEFINE_KERNELS (__attribute__ ((target ("avx512f"), optimize ("fp-contract=fast"))), Avx512, Vec8, 4, 8)
 
+// Even- and odd-indexed samples of pairs into two arrays: a copy, so every form gives the same bits.
+Q58_ALWAYS_INLINE void splitPairsLoop (const double* pairs, int n, double* even, double* odd) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Vec4 a, b;
+        loadVec (a, pairs + 2 * i);
+        loadVec (b, pairs + 2 * i + 4);
+        storeVec (even + i, Vec4 (__builtin_shufflevector (a, b, 0, 2, 4, 6)));
+        storeVec (odd + i, Vec4 (__builtin_shufflevector (a, b, 1, 3, 5, 7)));
+    }
+    for (; i < n; ++i)
+    {
+        even[i] = pairs[2 * i];
+        odd[i] = pairs[2 * i + 1];
+    }
+}
+
+__attribute__ ((target ("avx2"))) void splitPairsAvx2 (const double* pairs, int n, double* even, double* odd) noexcept
+{
+    splitPairsLoop (pairs, n, even, odd);
+}
+
 bool processorHasAvx512() noexcept
 {
     __builtin_cpu_init();
@@ -361,10 +385,19 @@ void OversamplingStage2x::downsample (const double* const* input, int numInput, 
         {
             const int n = std::min (chunkSize, numOutput - start);
             const double* pair = in + 2 * start;
-            for (int i = 0; i < n; ++i)
+#if Q58_HAS_AVX2_KERNELS
+            if (activeSet != InstructionSet::baseline)
             {
-                evenWork[history + i] = pair[2 * i];
-                oddWork[history + i] = pair[2 * i + 1];
+                splitPairsAvx2 (pair, n, evenWork + history, oddWork + history);
+            }
+            else
+#endif
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    evenWork[history + i] = pair[2 * i];
+                    oddWork[history + i] = pair[2 * i + 1];
+                }
             }
             decimate (oddWork + history, evenWork + history, n, evenTaps.data(), numEven, oddTaps.data(), numOdd,
                       out + start);
