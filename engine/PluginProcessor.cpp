@@ -1019,14 +1019,35 @@ void PluginProcessor::updateInputLevels (const juce::AudioBuffer<double>& buffer
     if ((size_t) numChannels > inputLevelEnvelopes.size())
         inputLevelEnvelopes.resize ((size_t) numChannels, 0.0); // only when a host breaks the prepared layout
 
+    // Four channels per loop: their recursions are independent, so they run side by side.
     const int channels = std::min (numChannels, (int) inputLevelEnvelopes.size());
-    for (int ch = 0; ch < channels; ++ch)
+    const double c = inputLevelCoefficient;
+    double* envelopes = inputLevelEnvelopes.data();
+    int ch = 0;
+    for (; ch + 4 <= channels; ch += 4)
+    {
+        const double *x0 = buffer.getReadPointer (ch), *x1 = buffer.getReadPointer (ch + 1);
+        const double *x2 = buffer.getReadPointer (ch + 2), *x3 = buffer.getReadPointer (ch + 3);
+        double e0 = envelopes[ch], e1 = envelopes[ch + 1], e2 = envelopes[ch + 2], e3 = envelopes[ch + 3];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            e0 += (std::abs (x0[i]) - e0) * c;
+            e1 += (std::abs (x1[i]) - e1) * c;
+            e2 += (std::abs (x2[i]) - e2) * c;
+            e3 += (std::abs (x3[i]) - e3) * c;
+        }
+        envelopes[ch] = e0;
+        envelopes[ch + 1] = e1;
+        envelopes[ch + 2] = e2;
+        envelopes[ch + 3] = e3;
+    }
+    for (; ch < channels; ++ch)
     {
         const double* samples = buffer.getReadPointer (ch);
-        double e = inputLevelEnvelopes[(size_t) ch];
+        double e = envelopes[ch];
         for (int i = 0; i < numSamples; ++i)
-            e += (std::abs (samples[i]) - e) * inputLevelCoefficient;
-        inputLevelEnvelopes[(size_t) ch] = e;
+            e += (std::abs (samples[i]) - e) * c;
+        envelopes[ch] = e;
     }
 
     inputLevelDb[0].store (linearToDecibels (inputLevelEnvelopes[0]), std::memory_order_relaxed);

@@ -126,19 +126,28 @@ TEST (ProcessorMeasurement, PeaksAreTakenAtTheirSteps)
 // a × (1 - exp(-n / (0.3 × rate))) after n samples.
 TEST (ProcessorMeasurement, InputLevelFollowsWithThreeHundredMilliseconds)
 {
+    // Stereo, and a layout whose channels are followed four at a time.
+    for (const auto& set : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create7point1point4() })
     for (const double rate : { 44100.0, 96000.0 })
     {
-        SCOPED_TRACE (rate);
+        SCOPED_TRACE (set.getDescription() + ", " + juce::String (rate));
         auto processor = makeProcessor();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (processor->setBusesLayout (layout));
         processor->prepareToPlay (rate, 512);
         setParameter (*processor, Q58Ids::gain, 6.0f);
 
         const int n = (int)std::lround (0.1 * rate);
-        juce::AudioBuffer<double> audio (2, n);
+        juce::AudioBuffer<double> audio (set.size(), n);
+        audio.clear();
         for (int i = 0; i < n; ++i)
         {
             audio.setSample (0, i, 0.1);
             audio.setSample (1, i, -0.05);
+            for (int ch = 2; ch < set.size(); ++ch)
+                audio.setSample (ch, i, 0.3);
         }
         processInBlocks (*processor, audio, 512);
 
