@@ -118,13 +118,7 @@ int GripCompressor::takeChannels (juce::AudioBuffer<double>& buffer8x, std::arra
 void GripCompressor::linkedPeaks (const std::array<double*, maxLinkedChannels>& channels, int numTaken, int start,
                                   int n, double* peak) noexcept
 {
-    std::fill (peak, peak + n, 0.0);
-    for (int c = 0; c < numTaken; ++c)
-    {
-        const double* x = channels[(size_t) c] + start;
-        for (int i = 0; i < n; ++i)
-            peak[i] = std::max (peak[i], std::abs (x[i]));
-    }
+    PeakKernels::largestAcross (channels.data(), numTaken, start, n, peak);
 }
 
 // Detection and gain run over whole chunks (several samples per instruction); only the envelope
@@ -217,11 +211,7 @@ void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSa
         {
             DecibelKernels::reductionsToGains (gain, gain, n);
             for (int c = 0; c < numTaken; ++c)
-            {
-                double* x = channels[(size_t) c] + start;
-                for (int i = 0; i < n; ++i)
-                    x[i] *= gain[i];
-            }
+                PeakKernels::multiply (channels[(size_t) c] + start, gain, n);
         }
     }
 

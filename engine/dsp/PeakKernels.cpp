@@ -71,6 +71,24 @@ inline __attribute__ ((always_inline)) double multiplyAndPeakLoop (double* sampl
     return peak;
 }
 
+inline __attribute__ ((always_inline)) void multiplyLoop (double* samples, const double* gains, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= gains[i];
+}
+
+inline __attribute__ ((always_inline)) void largestAcrossLoop (const double* const* channels, int numChannels,
+                                                               int offset, int numSamples, double* largest) noexcept
+{
+    std::fill (largest, largest + numSamples, 0.0);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double* x = channels[c] + offset;
+        for (int i = 0; i < numSamples; ++i)
+            largest[i] = std::max (largest[i], std::abs (x[i]));
+    }
+}
+
 double peakBaseline (const double* samples, int numSamples) noexcept
 {
     return peakLoop (samples, numSamples);
@@ -84,6 +102,28 @@ double multiplyAndPeakBaseline (double* samples, const double* gains, int numSam
 __attribute__ ((target ("avx2"))) double peakAvx2 (const double* samples, int numSamples) noexcept
 {
     return peakLoop (samples, numSamples);
+}
+
+void multiplyBaseline (double* samples, const double* gains, int numSamples) noexcept
+{
+    multiplyLoop (samples, gains, numSamples);
+}
+
+void largestAcrossBaseline (const double* const* channels, int numChannels, int offset, int numSamples,
+                            double* largest) noexcept
+{
+    largestAcrossLoop (channels, numChannels, offset, numSamples, largest);
+}
+
+__attribute__ ((target ("avx2"))) void multiplyAvx2 (double* samples, const double* gains, int numSamples) noexcept
+{
+    multiplyLoop (samples, gains, numSamples);
+}
+
+__attribute__ ((target ("avx2"))) void largestAcrossAvx2 (const double* const* channels, int numChannels, int offset,
+                                                          int numSamples, double* largest) noexcept
+{
+    largestAcrossLoop (channels, numChannels, offset, numSamples, largest);
 }
 
 __attribute__ ((target ("avx2"))) double multiplyAndPeakAvx2 (double* samples, const double* gains,
@@ -100,10 +140,14 @@ bool processorHasAvx2() noexcept
 
 using PeakKernel = double (*) (const double*, int) noexcept;
 using MultiplyKernel = double (*) (double*, const double*, int) noexcept;
+using PlainMultiplyKernel = void (*) (double*, const double*, int) noexcept;
+using AcrossKernel = void (*) (const double* const*, int, int, int, double*) noexcept;
 
 // Chosen when the library loads, so the audio thread never runs a guarded static initialiser.
 std::atomic<PeakKernel> active { processorHasAvx2() ? peakAvx2 : peakBaseline };
 std::atomic<MultiplyKernel> activeMultiply { processorHasAvx2() ? multiplyAndPeakAvx2 : multiplyAndPeakBaseline };
+std::atomic<PlainMultiplyKernel> activePlainMultiply { processorHasAvx2() ? multiplyAvx2 : multiplyBaseline };
+std::atomic<AcrossKernel> activeAcross { processorHasAvx2() ? largestAcrossAvx2 : largestAcrossBaseline };
 } // namespace
 
 namespace PeakKernels
@@ -118,10 +162,23 @@ double multiplyAndPeak (double* samples, const double* gains, int numSamples) no
     return activeMultiply.load (std::memory_order_relaxed) (samples, gains, numSamples);
 }
 
+void multiply (double* samples, const double* gains, int numSamples) noexcept
+{
+    activePlainMultiply.load (std::memory_order_relaxed) (samples, gains, numSamples);
+}
+
+void largestAcross (const double* const* channels, int numChannels, int offset, int numSamples,
+                    double* largest) noexcept
+{
+    activeAcross.load (std::memory_order_relaxed) (channels, numChannels, offset, numSamples, largest);
+}
+
 void useBaselineOnly (bool baselineOnly) noexcept
 {
     const bool baseline = baselineOnly || !processorHasAvx2();
     active.store (baseline ? peakBaseline : peakAvx2);
     activeMultiply.store (baseline ? multiplyAndPeakBaseline : multiplyAndPeakAvx2);
+    activePlainMultiply.store (baseline ? multiplyBaseline : multiplyAvx2);
+    activeAcross.store (baseline ? largestAcrossBaseline : largestAcrossAvx2);
 }
 } // namespace PeakKernels

@@ -84,3 +84,50 @@ TEST (PeakKernels, MultiplyAndPeakMatchesMultiplyingThenMeasuring)
     }
     PeakKernels::useBaselineOnly (false);
 }
+
+// The plain multiply and the largest magnitude across channels, against plain loops on both sets:
+// no channel, one, several; every tail length; NaN and -0 among the samples.
+TEST (PeakKernels, MultiplyAndLargestAcrossMatchPlainLoops)
+{
+    std::mt19937 rng (17);
+    std::uniform_real_distribution<double> unit (-2.0, 2.0);
+    const auto bits = [] (double v) { return std::bit_cast<std::uint64_t> (v); };
+    for (const bool baseline : { true, false })
+    {
+        PeakKernels::useBaselineOnly (baseline);
+        for (const int numChannels : { 0, 1, 3, 5 })
+            for (int length = 0; length <= 21; ++length)
+            {
+                const int offset = 3;
+                std::vector<std::vector<double>> data ((size_t) numChannels, std::vector<double> ((size_t) (offset + length)));
+                std::vector<const double*> channels;
+                for (auto& channel : data)
+                {
+                    for (auto& v : channel)
+                        v = unit (rng);
+                    if (length > 2)
+                        channel[(size_t) offset + 2] = channels.size() % 2 == 0 ? std::numeric_limits<double>::quiet_NaN() : -0.0;
+                    channels.push_back (channel.data());
+                }
+                std::vector<double> largest ((size_t) length, -7.0), expected ((size_t) length, 0.0);
+                for (const auto& channel : data)
+                    for (int i = 0; i < length; ++i)
+                        expected[(size_t) i] = std::max (expected[(size_t) i], std::abs (channel[(size_t) (offset + i)]));
+                PeakKernels::largestAcross (channels.data(), numChannels, offset, length, largest.data());
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (bits (largest[(size_t) i]), bits (expected[(size_t) i]))
+                        << "baseline " << baseline << ", " << numChannels << " channels, length " << length << ", sample " << i;
+
+                std::vector<double> x (largest), products (largest);
+                for (int i = 0; i < length; ++i)
+                    products[(size_t) i] *= expected[(size_t) i] + 0.5;
+                std::vector<double> gains ((size_t) length);
+                for (int i = 0; i < length; ++i)
+                    gains[(size_t) i] = expected[(size_t) i] + 0.5;
+                PeakKernels::multiply (x.data(), gains.data(), length);
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (bits (x[(size_t) i]), bits (products[(size_t) i])) << "baseline " << baseline << ", sample " << i;
+            }
+    }
+    PeakKernels::useBaselineOnly (false);
+}
