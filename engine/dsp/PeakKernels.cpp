@@ -12,7 +12,10 @@ typedef long long Bits4 __attribute__ ((vector_size (32)));
 
 // Eight running maxima side by side in two vectors, |x| taken by clearing the sign bit. A lane
 // keeps its value unless the new magnitude is larger, which passes over NaN as std::max does.
-inline __attribute__ ((always_inline)) double peakLoop (const double* samples, int numSamples) noexcept
+// With gains, each sample is first multiplied by its gain and stored back, then measured.
+template <bool withGains, typename SamplePointer>
+inline __attribute__ ((always_inline)) double runningPeak (SamplePointer samples, const double* gains,
+                                                          int numSamples) noexcept
 {
     constexpr int lanes = 4;
     const Bits4 magnitudeBits = Bits4 {} + 0x7fffffffffffffffll;
@@ -23,6 +26,16 @@ inline __attribute__ ((always_inline)) double peakLoop (const double* samples, i
         Vec4 a, b;
         std::memcpy (&a, samples + i, sizeof (Vec4));
         std::memcpy (&b, samples + i + lanes, sizeof (Vec4));
+        if constexpr (withGains)
+        {
+            Vec4 ga, gb;
+            std::memcpy (&ga, gains + i, sizeof (Vec4));
+            std::memcpy (&gb, gains + i + lanes, sizeof (Vec4));
+            a *= ga;
+            b *= gb;
+            std::memcpy (samples + i, &a, sizeof (Vec4));
+            std::memcpy (samples + i + lanes, &b, sizeof (Vec4));
+        }
         a = (Vec4)((Bits4)a & magnitudeBits);
         b = (Vec4)((Bits4)b & magnitudeBits);
         low = low < a ? a : low;
@@ -30,45 +43,25 @@ inline __attribute__ ((always_inline)) double peakLoop (const double* samples, i
     }
     double peak = 0.0;
     for (; i < numSamples; ++i)
+    {
+        if constexpr (withGains)
+            samples[i] *= gains[i];
         peak = std::max (peak, std::abs (samples[i]));
+    }
     for (int l = 0; l < lanes; ++l)
         peak = std::max ({ peak, low[l], high[l] });
     return peak;
 }
 
-// The same running maxima over the products, each stored before it is measured.
+inline __attribute__ ((always_inline)) double peakLoop (const double* samples, int numSamples) noexcept
+{
+    return runningPeak<false> (samples, nullptr, numSamples);
+}
+
 inline __attribute__ ((always_inline)) double multiplyAndPeakLoop (double* samples, const double* gains,
                                                                   int numSamples) noexcept
 {
-    constexpr int lanes = 4;
-    const Bits4 magnitudeBits = Bits4 {} + 0x7fffffffffffffffll;
-    Vec4 low {}, high {};
-    int i = 0;
-    for (; i + 2 * lanes <= numSamples; i += 2 * lanes)
-    {
-        Vec4 a, b, ga, gb;
-        std::memcpy (&a, samples + i, sizeof (Vec4));
-        std::memcpy (&b, samples + i + lanes, sizeof (Vec4));
-        std::memcpy (&ga, gains + i, sizeof (Vec4));
-        std::memcpy (&gb, gains + i + lanes, sizeof (Vec4));
-        a *= ga;
-        b *= gb;
-        std::memcpy (samples + i, &a, sizeof (Vec4));
-        std::memcpy (samples + i + lanes, &b, sizeof (Vec4));
-        a = (Vec4)((Bits4)a & magnitudeBits);
-        b = (Vec4)((Bits4)b & magnitudeBits);
-        low = low < a ? a : low;
-        high = high < b ? b : high;
-    }
-    double peak = 0.0;
-    for (; i < numSamples; ++i)
-    {
-        samples[i] *= gains[i];
-        peak = std::max (peak, std::abs (samples[i]));
-    }
-    for (int l = 0; l < lanes; ++l)
-        peak = std::max ({ peak, low[l], high[l] });
-    return peak;
+    return runningPeak<true> (samples, gains, numSamples);
 }
 
 inline __attribute__ ((always_inline)) void multiplyLoop (double* samples, const double* gains, int numSamples) noexcept
