@@ -131,47 +131,51 @@ bool processorHasAvx2() noexcept
     return __builtin_cpu_supports ("avx2");
 }
 
-using PeakKernel = double (*) (const double*, int) noexcept;
-using MultiplyKernel = double (*) (double*, const double*, int) noexcept;
-using PlainMultiplyKernel = void (*) (double*, const double*, int) noexcept;
-using AcrossKernel = void (*) (const double* const*, int, int, int, double*) noexcept;
+struct Kernels
+{
+    double (*peak) (const double*, int) noexcept;
+    double (*multiplyAndPeak) (double*, const double*, int) noexcept;
+    void (*multiply) (double*, const double*, int) noexcept;
+    void (*largestAcross) (const double* const*, int, int, int, double*) noexcept;
+};
+
+const Kernels baselineKernels { peakBaseline, multiplyAndPeakBaseline, multiplyBaseline, largestAcrossBaseline };
+const Kernels avx2Kernels { peakAvx2, multiplyAndPeakAvx2, multiplyAvx2, largestAcrossAvx2 };
 
 // Chosen when the library loads, so the audio thread never runs a guarded static initialiser.
-std::atomic<PeakKernel> active { processorHasAvx2() ? peakAvx2 : peakBaseline };
-std::atomic<MultiplyKernel> activeMultiply { processorHasAvx2() ? multiplyAndPeakAvx2 : multiplyAndPeakBaseline };
-std::atomic<PlainMultiplyKernel> activePlainMultiply { processorHasAvx2() ? multiplyAvx2 : multiplyBaseline };
-std::atomic<AcrossKernel> activeAcross { processorHasAvx2() ? largestAcrossAvx2 : largestAcrossBaseline };
+std::atomic<const Kernels*> active { processorHasAvx2() ? &avx2Kernels : &baselineKernels };
+
+const Kernels* activeKernels() noexcept
+{
+    return active.load (std::memory_order_relaxed);
+}
 } // namespace
 
 namespace PeakKernels
 {
 double peakMagnitude (const double* samples, int numSamples) noexcept
 {
-    return active.load (std::memory_order_relaxed) (samples, numSamples);
+    return activeKernels()->peak (samples, numSamples);
 }
 
 double multiplyAndPeak (double* samples, const double* gains, int numSamples) noexcept
 {
-    return activeMultiply.load (std::memory_order_relaxed) (samples, gains, numSamples);
+    return activeKernels()->multiplyAndPeak (samples, gains, numSamples);
 }
 
 void multiply (double* samples, const double* gains, int numSamples) noexcept
 {
-    activePlainMultiply.load (std::memory_order_relaxed) (samples, gains, numSamples);
+    activeKernels()->multiply (samples, gains, numSamples);
 }
 
 void largestAcross (const double* const* channels, int numChannels, int offset, int numSamples,
                     double* largest) noexcept
 {
-    activeAcross.load (std::memory_order_relaxed) (channels, numChannels, offset, numSamples, largest);
+    activeKernels()->largestAcross (channels, numChannels, offset, numSamples, largest);
 }
 
 void useBaselineOnly (bool baselineOnly) noexcept
 {
-    const bool baseline = baselineOnly || !processorHasAvx2();
-    active.store (baseline ? peakBaseline : peakAvx2);
-    activeMultiply.store (baseline ? multiplyAndPeakBaseline : multiplyAndPeakAvx2);
-    activePlainMultiply.store (baseline ? multiplyBaseline : multiplyAvx2);
-    activeAcross.store (baseline ? largestAcrossBaseline : largestAcrossAvx2);
+    active.store (baselineOnly || !processorHasAvx2() ? &baselineKernels : &avx2Kernels);
 }
 } // namespace PeakKernels
