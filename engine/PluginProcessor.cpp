@@ -848,7 +848,7 @@ void PluginProcessor::runGainControlLoop (int n8, float ceilingDb, float foresig
     {
         // The slope detector's envelope runs in Grip's loop: two serial recursions side by side.
         auto follower = slopeDetector.makeFollower();
-        grip.process (buffer8x, n8, follower, gripSeesSidechain ? nullptr : side, slopeEnvelopes.data());
+        grip.process (buffer8x, n8, &follower, gripSeesSidechain ? nullptr : side, slopeEnvelopes.data());
     }
     const float fastGr = grip.getMaxGainReductionDb();
 

@@ -123,20 +123,8 @@ void GripCompressor::linkedPeaks (const std::array<double*, maxLinkedChannels>& 
 
 // Detection and gain run over whole chunks (several samples per instruction); only the envelope
 // recursion between them is serial.
-void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept
-{
-    processWith (buffer8x, numSamples, nullptr, nullptr, nullptr);
-}
-
-void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower& companion,
+void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower* companion,
                               const double* companionInput, double* companionOutput) noexcept
-{
-    processWith (buffer8x, numSamples, &companion, companionInput, companionOutput);
-}
-
-void GripCompressor::processWith (juce::AudioBuffer<double>& buffer8x, int numSamples,
-                                  SlopeDetector::Follower* companion, const double* companionInput,
-                                  double* companionOutput) noexcept
 {
     jassert (numSamples <= buffer8x.getNumSamples());
     std::array<double*, maxLinkedChannels> channels {};

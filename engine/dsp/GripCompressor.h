@@ -23,14 +23,12 @@ public:
     // grip is Grip / 100 and is not clamped. Call once per block before process.
     void setParameters (float grip, float ceilingDb) noexcept;
 
-    void process (juce::AudioBuffer<double>& buffer8x, int numSamples) noexcept;
-
-    // The same, with a second envelope recursion run in the same loop, so that the two serial
-    // chains overlap: companionOutput[i] = companion.step (companionInput[i]) for every sample,
+    // With a companion, a second envelope recursion runs in the same loop, so that the two serial
+    // chains overlap: companionOutput[i] = companion->step (companionInput[i]) for every sample,
     // linked channels or not. With no companionInput it reads the linked channels' largest
     // magnitude before the gain, which Grip measures anyway (0 where none is linked).
-    void process (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower& companion,
-                  const double* companionInput, double* companionOutput) noexcept;
+    void process (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower* companion = nullptr,
+                  const double* companionInput = nullptr, double* companionOutput = nullptr) noexcept;
 
     // The same with the C library's log10 and pow per sample: the reference the fast form is
     // checked against (outputs within 1e-12, readouts within 1e-9 dB).
@@ -71,9 +69,6 @@ private:
 
     double envelopeDb = 0.0;
     float maxGainReductionDb = 0.0f;
-
-    void processWith (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower* companion,
-                      const double* companionInput, double* companionOutput) noexcept;
 
     // overshoot[i]: 0 for peaks surely below the knee, else computeOvershoot (level[i]).
     void staticCurve (const double* peak, const double* level, double* overshoot, int n) const noexcept;

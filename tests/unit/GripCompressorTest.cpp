@@ -462,7 +462,7 @@ TEST (GripCompressor, CompanionRecursionRunsBesideTheEnvelope)
             juce::AudioBuffer<double> a (expected.getArrayOfWritePointers(), plan.numChannels, start, n);
             juce::AudioBuffer<double> b (actual.getArrayOfWritePointers(), plan.numChannels, start, n);
             alone.process (a, n);
-            paired.process (b, n, companion, companionInput.data() + start, companionOutput.data() + start);
+            paired.process (b, n, &companion, companionInput.data() + start, companionOutput.data() + start);
             EXPECT_EQ (paired.getMaxGainReductionDb(), alone.getMaxGainReductionDb());
         }
         for (int ch = 0; ch < plan.numChannels; ++ch)
