@@ -31,21 +31,10 @@ void SlopeDetector::reset() noexcept
     envelope = 0.0;
 }
 
-// The state lives in locals here: written back through `this` on every sample, the envelope would
-// make a round trip through memory inside its own recursion.
 void SlopeDetector::process (const double* sidechain, int numSamples) noexcept
 {
-    Follower follower = makeFollower();
-    int w = writeIndex;
-    double* const r = ring.data();
-    const int m = mask;
     for (int i = 0; i < numSamples; ++i)
-    {
-        r[w] = follower.step (sidechain[i]);
-        w = (w + 1) & m;
-    }
-    envelope = follower.envelope;
-    writeIndex = w;
+        process (sidechain[i]);
 }
 
 void SlopeDetector::commit (const double* envelopes, int numSamples) noexcept
