@@ -128,3 +128,28 @@ TEST (StateBlob, RefusesDocumentTypes)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("name"), "<!DOCTYPE x>");
 }
+
+TEST (StateBlob, ProcessingInstructionsAndCutReferences)
+{
+    // Processing instructions may stand anywhere among an element's children; one followed by
+    // text once made the parser read that text again for ever.
+    for (const char* between : { "<?x?>b", " <?x y?> text ", "<?a?><?b?>c<!-- d -->e" })
+    {
+        const auto blob = blobOfText (std::string ("<Q58Dravo>") + between + "<PARAM id=\"fq_q58_grip_s\" value=\"21.0\"/></Q58Dravo>");
+        const auto xml = StateBlob::parse (blob.getData(), (int) blob.getSize());
+        ASSERT_NE (xml, nullptr) << between;
+        ASSERT_NE (xml->getChildByName ("PARAM"), nullptr) << between;
+        EXPECT_EQ (xml->getChildByName ("PARAM")->getStringAttribute ("value"), "21.0") << between;
+    }
+    // An unterminated instruction after text is a damaged blob.
+    const auto open = blobOfText ("<Q58Dravo>b<?x<PARAM/></Q58Dravo>");
+    EXPECT_EQ (StateBlob::parse (open.getData(), (int) open.getSize()), nullptr);
+
+    // A character reference cut off by the end of a text once made the parser read past its end
+    // (here the text of the entity the parser makes of "<b>&#x").
+    for (const char* text : { "<Q58Dravo>&<b>&#x;</Q58Dravo>", "<Q58Dravo>&<b>&#x4;</Q58Dravo>", "<Q58Dravo>&#x" })
+    {
+        const auto blob = blobOfText (text);
+        EXPECT_EQ (StateBlob::parse (blob.getData(), (int) blob.getSize()), nullptr) << text;
+    }
+}
