@@ -115,12 +115,6 @@ int GripCompressor::takeChannels (juce::AudioBuffer<double>& buffer8x, std::arra
     return numTaken;
 }
 
-void GripCompressor::linkedPeaks (const std::array<double*, maxLinkedChannels>& channels, int numTaken, int start,
-                                  int n, double* peak) noexcept
-{
-    PeakKernels::largestAcross (channels.data(), numTaken, start, n, peak);
-}
-
 // Detection and gain run over whole chunks (several samples per instruction); only the envelope
 // recursion between them is serial.
 void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSamples, SlopeDetector::Follower* companion,
@@ -147,18 +141,18 @@ void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSample
     {
         const int n = std::min (chunkSize, numSamples - start);
 
-        linkedPeaks (channels, numTaken, start, n, peak);
+        PeakKernels::largestAcross (channels.data(), numTaken, start, n, peak); // the linked peaks
 
         const double loudest = PeakKernels::peakMagnitude (peak, n); // every peak is >= 0
-        const bool anyIntoKnee = ! (loudest <= belowKneePeak);
-        if (anyIntoKnee)
-            DecibelKernels::magnitudesToDecibels (peak, level, n);
 
         // The static curve first, as a pass without a recursion in it (level then holds the
         // overshoot); only the envelope below depends on the sample before.
         double* const overshoot = level;
-        if (anyIntoKnee)
+        if (! (loudest <= belowKneePeak))
+        {
+            DecibelKernels::magnitudesToDecibels (peak, level, n);
             staticCurve (peak, level, overshoot, n);
+        }
         else
         {
             std::fill (overshoot, overshoot + n, 0.0);
@@ -191,12 +185,9 @@ void GripCompressor::process (juce::AudioBuffer<double>& buffer8x, int numSample
                 follow (i);
         }
         const double loudestEnvelope = PeakKernels::peakMagnitude (gain, n); // the envelope is >= 0
-        const bool anyReduction = loudestEnvelope > 0.001;
-        if (anyReduction)
-            runningMax = std::max (runningMax, loudestEnvelope);
-
-        if (anyReduction)
+        if (loudestEnvelope > 0.001)
         {
+            runningMax = std::max (runningMax, loudestEnvelope);
             DecibelKernels::reductionsToGains (gain, gain, n);
             for (int c = 0; c < numTaken; ++c)
                 PeakKernels::multiply (channels[(size_t) c] + start, gain, n);
@@ -224,7 +215,7 @@ void GripCompressor::processPlain (juce::AudioBuffer<double>& buffer8x, int numS
     {
         const int n = std::min (chunkSize, numSamples - start);
 
-        linkedPeaks (channels, numTaken, start, n, peak);
+        PeakKernels::largestAcross (channels.data(), numTaken, start, n, peak); // the linked peaks
 
         bool anyReduction = false;
         for (int i = 0; i < n; ++i)

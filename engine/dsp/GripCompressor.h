@@ -73,8 +73,6 @@ private:
     // overshoot[i]: 0 for peaks surely below the knee, else computeOvershoot (level[i]).
     void staticCurve (const double* peak, const double* level, double* overshoot, int n) const noexcept;
 
-    static void linkedPeaks (const std::array<double*, maxLinkedChannels>& channels, int numTaken, int start, int n,
-                             double* peak) noexcept;
     int takeChannels (juce::AudioBuffer<double>& buffer8x, std::array<double*, maxLinkedChannels>& channels) const noexcept;
 
     std::array<double, chunkSize> peakScratch {};

@@ -202,15 +202,6 @@ private:
     {
         double x = 0.0, y = 0.0, xx = 0.0, yy = 0.0, xy = 0.0;
 
-        void add (double a, double b) noexcept
-        {
-            x += a;
-            y += b;
-            xx += a * a;
-            yy += b * b;
-            xy += a * b;
-        }
-
         void add (const CorrelationSums& other) noexcept
         {
             x += other.x;
