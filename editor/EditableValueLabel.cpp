@@ -17,8 +17,14 @@ juce::TextEditor* EditableValueLabel::createEditorComponent()
     auto* textEditor = new TabAwareEditor (*this);
     textEditor->setMultiLine (false);
     textEditor->setJustification (getJustificationType());
-    textEditor->setBorder (getBorderSize());
-    textEditor->applyFontToAllText (getFont());
+    // Left and right as the label's own text; no space above or below, so the line fits the box.
+    const auto labelBorder = getBorderSize();
+    textEditor->setBorder ({ 0, labelBorder.getLeft(), 0, labelBorder.getRight() });
+    textEditor->setIndents (textEditor->getLeftIndent(), 0);
+    const auto boxHeight = (float)getEditorArea().getHeight();
+    const auto labelFont = getFont();
+    textEditor->applyFontToAllText (
+        labelFont.getHeight() > boxHeight && boxHeight > 0.0f ? labelFont.withHeight (boxHeight) : labelFont);
     copyAllExplicitColoursTo (*textEditor);
     textEditor->setLookAndFeel (&noOutlineLookAndFeel);
 
@@ -33,6 +39,23 @@ juce::TextEditor* EditableValueLabel::createEditorComponent()
     textEditor->setColour (juce::CaretComponent::caretColourId, text);
     textEditor->applyColourToAllText (text);
     return textEditor;
+}
+
+void EditableValueLabel::setEditorArea (juce::Rectangle<int> areaInLabel)
+{
+    editorArea = areaInLabel;
+    resized();
+}
+
+juce::Rectangle<int> EditableValueLabel::getEditorArea() const
+{
+    return editorArea.isEmpty() ? getLocalBounds() : editorArea.getIntersection (getLocalBounds());
+}
+
+void EditableValueLabel::resized()
+{
+    if (auto* textEditor = getCurrentTextEditor())
+        textEditor->setBounds (getEditorArea());
 }
 
 void EditableValueLabel::editorShown (juce::TextEditor* textEditor)

@@ -20,6 +20,13 @@ public:
     // Supplies the text the editor opens with, all of it selected; the label's text when unset.
     std::function<juce::String()> getEditableText;
 
+    // Where the editor box sits in the label (the whole label when empty). The typed text is
+    // centred in it and drawn no taller than the box, so none of it is cut off.
+    void setEditorArea (juce::Rectangle<int> areaInLabel);
+    juce::Rectangle<int> getEditorArea() const;
+
+    void resized() override;
+
     class TabAwareEditor : public juce::TextEditor
     {
     public:
@@ -44,6 +51,7 @@ private:
     };
 
     NoOutlineEditorLookAndFeel noOutlineLookAndFeel;
+    juce::Rectangle<int> editorArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditableValueLabel)
 };

@@ -1,7 +1,10 @@
 #include "editor/EditorPreferences.h"
 
+#include "editor/PhosphorTheme.h"
 #include "engine/ParameterIds.h"
 #include "platform/PlatformFolders.h"
+
+#include <cmath>
 
 namespace EditorPreferences
 {
@@ -56,12 +59,13 @@ void setThemeType (juce::PropertiesFile& file, PhosphorThemeType type)
 
 float getIntensityOffset (juce::PropertiesFile& file)
 {
-    return (float)file.getDoubleValue (intensityOffsetKey, 0.0);
+    const auto stored = (float)file.getDoubleValue (intensityOffsetKey, 0.0);
+    return std::isfinite (stored) ? stored : 0.0f;
 }
 
 void setIntensityOffset (juce::PropertiesFile& file, float offset)
 {
-    file.setValue (intensityOffsetKey, (double)juce::jlimit (-1.0f, 1.0f, offset));
+    file.setValue (intensityOffsetKey, (double)PhosphorTheme::limitIntensityOffset (offset));
     saveIfNeeded (file);
 }
 

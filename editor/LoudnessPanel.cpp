@@ -21,12 +21,17 @@ LoudnessPanel::LoudnessPanel (PhosphorTheme& themeToUse)
     , trimValueLabel (trimKnob.trimValueLabel)
 {
     addAndMakeVisible (trimKnob);
+    // The knob and its number cover the TRIM row's help as much as the row itself.
+    for (auto* part : trimParts())
+        part->addMouseListener (this, false);
     theme.addListener (this);
     startTimer (50);
 }
 
 LoudnessPanel::~LoudnessPanel()
 {
+    for (auto* part : trimParts())
+        part->removeMouseListener (this);
     stopTimer();
     // The knob lets go of its look-and-feel in its own destructor.
     theme.removeListener (this);
@@ -69,7 +74,7 @@ void LoudnessPanel::updateLayout()
 
 RowLayout LoudnessPanel::getRowLayout() const noexcept
 {
-    return { isStereo, hasLfe, foldDownReference, referenceSwitchShown };
+    return { isStereo, hasLfe, foldDownReference, referenceSwitchShown, getHeight() };
 }
 
 juce::String LoudnessPanel::getValueText (int row) const
@@ -172,7 +177,7 @@ juce::Rectangle<int> LoudnessPanel::getReferenceSwitchBounds() const noexcept
 
 juce::Rectangle<float> LoudnessPanel::getResetButtonBounds() const noexcept
 {
-    return { (float)getWidth() - 60.0f, (float)getRowLayout().rowY (Row::reset) + 3.3f, 56.0f, 15.4f };
+    return resetButtonBounds (getRowLayout(), getWidth());
 }
 
 juce::Rectangle<int> LoudnessPanel::rowBox (int row, int x) const
@@ -375,9 +380,21 @@ void LoudnessPanel::resized()
     updateLayout();
 }
 
+std::array<juce::Component*, 2> LoudnessPanel::trimParts() noexcept
+{
+    return { &trimSlider, &trimValueLabel };
+}
+
+int LoudnessPanel::hoverRowFor (const juce::MouseEvent& e) const
+{
+    if (e.eventComponent != this)
+        return Row::trim;
+    return getRowLayout().rowAt (e.y);
+}
+
 void LoudnessPanel::mouseMove (const juce::MouseEvent& e)
 {
-    const auto row = getRowLayout().rowAt (e.y);
+    const auto row = hoverRowFor (e);
     if (onHoverText)
         onHoverText (hoverText (row));
 
@@ -397,7 +414,7 @@ void LoudnessPanel::mouseMove (const juce::MouseEvent& e)
 void LoudnessPanel::mouseEnter (const juce::MouseEvent& e)
 {
     if (onHoverText)
-        onHoverText (hoverText (getRowLayout().rowAt (e.y)));
+        onHoverText (hoverText (hoverRowFor (e)));
 }
 
 void LoudnessPanel::mouseExit (const juce::MouseEvent&)
@@ -416,6 +433,9 @@ void LoudnessPanel::mouseExit (const juce::MouseEvent&)
 
 void LoudnessPanel::mouseDown (const juce::MouseEvent& e)
 {
+    // The TRIM knob and its number handle their own clicks.
+    if (e.eventComponent != this)
+        return;
     const auto row = getRowLayout().rowAt (e.y);
     const auto now = juce::Time::getMillisecondCounterHiRes();
 

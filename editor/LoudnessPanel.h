@@ -4,6 +4,7 @@
 #include "editor/PhosphorTheme.h"
 #include "editor/TrimKnob.h"
 
+#include <array>
 #include <functional>
 #include <limits>
 
@@ -99,6 +100,8 @@ private:
     void paintReferenceSwitch (juce::Graphics& g);
     void paintResetButton (juce::Graphics& g, double nowMs);
     juce::Rectangle<int> rowBox (int row, int x) const;
+    std::array<juce::Component*, 2> trimParts() noexcept;
+    int hoverRowFor (const juce::MouseEvent& e) const;
     double flashDeadlineFor (int row) const noexcept;
 
     PhosphorTheme& theme;

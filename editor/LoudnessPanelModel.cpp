@@ -2,6 +2,7 @@
 
 #include "editor/ValueEntry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace LoudnessPanelModel
@@ -19,6 +20,35 @@ juce::String utf8 (const char* text)
 
 int RowLayout::rowY (int row) const noexcept
 {
+    const auto y = spacedRowY (row);
+    const bool belowIntegrated =
+        row == Row::foldDownTruePeak || row == Row::reference || (row >= Row::match && row <= Row::reset);
+    const auto overflow = spacedRowY (Row::reset) + rowHeight - availableHeight;
+    if (y == hidden || !belowIntegrated || overflow <= 0 || availableHeight <= 0)
+        return y;
+
+    // Every step from LUFS-I down gives up the same share, so the order and the separators stay.
+    int steps = 0, position = 0;
+    for (const auto r : { Row::foldDownTruePeak, Row::reference, Row::match, Row::shortTerm, Row::momentary,
+                          Row::loudnessRange, Row::plr, Row::reset })
+    {
+        if (spacedRowY (r) == hidden)
+            continue;
+        ++steps;
+        if (r == row)
+            position = steps;
+    }
+    const auto share = (overflow + steps - 1) / steps;
+    return y - position * share;
+}
+
+juce::Rectangle<float> resetButtonBounds (const RowLayout& layout, int panelWidth) noexcept
+{
+    return { (float)panelWidth - 60.0f, (float)layout.rowY (Row::reset) + 3.3f, 56.0f, 15.4f };
+}
+
+int RowLayout::spacedRowY (int row) const noexcept
+{
     if (row == Row::peakOut)
         return 0;
     if (row == Row::correlation)
@@ -26,9 +56,9 @@ int RowLayout::rowY (int row) const noexcept
     if (row == Row::lfePeak)
         return hasLfe ? 22 : hidden;
     if (row == Row::foldDownTruePeak)
-        return foldDownReference ? rowY (Row::integrated) + 22 : hidden;
+        return foldDownReference ? spacedRowY (Row::integrated) + 22 : hidden;
     if (row == Row::reference)
-        return referenceSwitchShown ? rowY (Row::integrated) + (foldDownReference ? 44 : 22) : hidden;
+        return referenceSwitchShown ? spacedRowY (Row::integrated) + (foldDownReference ? 44 : 22) : hidden;
     if (row < Row::grSlow || row > Row::reset)
         return hidden;
 
@@ -47,11 +77,22 @@ int RowLayout::rowAt (int y) const noexcept
     if (hasLfe && y < 44)
         return Row::lfePeak;
 
-    for (const auto row : { Row::foldDownTruePeak, Row::reference })
+    // Rows 16 and 17 sit between LUFS-I and MATCH; their bands end where the next row starts.
+    const int between[] = { Row::foldDownTruePeak, Row::reference, Row::match };
+    for (size_t i = 0; i < 2; ++i)
     {
-        const auto top = rowY (row);
-        if (top != hidden && y >= top && y < top + rowHeight)
-            return row;
+        const auto top = rowY (between[i]);
+        if (top == hidden)
+            continue;
+        auto bottom = top + rowHeight;
+        for (size_t next = i + 1; next < std::size (between); ++next)
+            if (const auto nextTop = rowY (between[next]); nextTop != hidden)
+            {
+                bottom = std::min (bottom, nextTop);
+                break;
+            }
+        if (y >= top && y < bottom)
+            return between[i];
     }
 
     for (int row = Row::correlation; row <= Row::reset; ++row)
@@ -143,7 +184,7 @@ juce::String hoverText (int row)
         case Row::integrated:
             return utf8 ("Integrated loudness \xe2\x80\x94 the headline number");
         case Row::match:
-            return utf8 ("Loudness Dravo added \xe2\x80\x94 output minus input integrated");
+            return utf8 ("Loudness difference \xe2\x80\x94 input minus output integrated");
         case Row::shortTerm:
             return utf8 ("Short-term loudness \xe2\x80\x94 3 second window");
         case Row::momentary:

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
+
 // What the loudness panel shows, as plain numbers and texts: where its rows sit for a channel
 // layout, which row a point falls on, and how its readouts are written and lit.
 namespace LoudnessPanelModel
@@ -41,6 +43,8 @@ struct RowLayout
     bool hasLfe = false;
     bool foldDownReference = false;
     bool referenceSwitchShown = false;
+    // The panel's height: the rows below LUFS-I close up as far as needed to end inside it.
+    int availableHeight = std::numeric_limits<int>::max();
 
     // Top edge of the row in the panel, or `hidden`.
     int rowY (int row) const noexcept;
@@ -48,7 +52,13 @@ struct RowLayout
 
     // The row whose band holds the y position, or Row::none.
     int rowAt (int y) const noexcept;
+
+private:
+    int spacedRowY (int row) const noexcept;
 };
+
+// The "reset" button inside its row.
+juce::Rectangle<float> resetButtonBounds (const RowLayout& layout, int panelWidth) noexcept;
 
 juce::String labelText (int row);
 juce::String hoverText (int row);

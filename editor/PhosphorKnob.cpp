@@ -105,16 +105,28 @@ juce::Rectangle<int> PhosphorKnob::valueLabelBoundsFor (int w, int h)
     return { w / 2 - valueLabelWidth / 2, centreY - valueLabelHeight / 2, valueLabelWidth, valueLabelHeight };
 }
 
-PhosphorKnob::CaptionLayout PhosphorKnob::captionLayoutFor (int w, int h, const juce::Font& font,
-                                                            const juce::String& captionText, bool withIcon)
+juce::Rectangle<float> PhosphorKnob::captionRowFor (int w, int h)
 {
     const int n = juce::roundToInt (h * 0.3);
     const int strip = std::min (n, h);
-    const auto y0 = (float)(h - strip);
-    const auto rowHeight = (float)std::min (strip, n / 2);
+    return { 0.0f, (float)(h - strip), (float)w, (float)std::min (strip, n / 2) };
+}
+
+juce::Rectangle<int> PhosphorKnob::valueEditorBoundsFor (int w, int h)
+{
+    const auto below = (int)std::ceil (captionRowFor (w, h).getBottom());
+    return valueLabelBoundsFor (w, h).getIntersection ({ 0, below, w, std::max (0, h - below) });
+}
+
+PhosphorKnob::CaptionLayout PhosphorKnob::captionLayoutFor (int w, int h, const juce::Font& font,
+                                                            const juce::String& captionText, bool withIcon)
+{
+    const auto row = captionRowFor (w, h);
+    const auto y0 = row.getY();
+    const auto rowHeight = row.getHeight();
 
     if (!withIcon)
-        return { {}, { 0.0f, y0, (float)w, rowHeight } };
+        return { {}, row };
 
     const auto iconSize = rowHeight;
     const auto textWidth = SpacedText::width (font, captionText, captionSpacing);
@@ -126,7 +138,10 @@ PhosphorKnob::CaptionLayout PhosphorKnob::captionLayoutFor (int w, int h, const 
 void PhosphorKnob::resized()
 {
     slider.setBounds (sliderBoundsFor (getWidth(), getHeight()));
-    valueLabel.setBounds (valueLabelBoundsFor (getWidth(), getHeight()));
+    const auto labelBounds = valueLabelBoundsFor (getWidth(), getHeight());
+    valueLabel.setBounds (labelBounds);
+    // The readout keeps its place; typing happens below the caption, which stays readable.
+    valueLabel.setEditorArea (valueEditorBoundsFor (getWidth(), getHeight()) - labelBounds.getPosition());
 }
 
 void PhosphorKnob::paint (juce::Graphics& g)

@@ -38,6 +38,9 @@ public:
     };
     static juce::Rectangle<int> sliderBoundsFor (int w, int h);
     static juce::Rectangle<int> valueLabelBoundsFor (int w, int h);
+    // The caption's row under the dial, and the value editor's box below it, inside the knob.
+    static juce::Rectangle<float> captionRowFor (int w, int h);
+    static juce::Rectangle<int> valueEditorBoundsFor (int w, int h);
     static CaptionLayout captionLayoutFor (int w, int h, const juce::Font& font, const juce::String& caption,
                                            bool withIcon);
 

@@ -3,6 +3,7 @@
 #include "Q58Fonts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -33,9 +34,15 @@ void PhosphorTheme::setThemeType (PhosphorThemeType newMode)
     listeners.call ([] (Listener& l) { l.themeChanged(); });
 }
 
+float PhosphorTheme::limitIntensityOffset (float offset) noexcept
+{
+    // jlimit lets NaN through, and every colour would follow it.
+    return std::isfinite (offset) ? juce::jlimit (-1.0f, 1.0f, offset) : 0.0f;
+}
+
 void PhosphorTheme::setIntensityOffset (float newOffset)
 {
-    newOffset = juce::jlimit (-1.0f, 1.0f, newOffset);
+    newOffset = limitIntensityOffset (newOffset);
     if (juce::exactlyEqual (newOffset, intensityOffset))
         return;
 

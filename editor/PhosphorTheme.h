@@ -22,6 +22,9 @@ public:
     void setThemeType (PhosphorThemeType newMode);
 
     float getIntensityOffset() const noexcept { return intensityOffset; }
+    // An offset as the theme takes it: within -1..1, and 0 for a value that is no number.
+    static float limitIntensityOffset (float offset) noexcept;
+
     void setIntensityOffset (float newOffset);
 
     juce::Colour getColour (float intensity) const;

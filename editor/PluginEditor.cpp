@@ -35,9 +35,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
     if (processor.wrapperTypeName.equalsIgnoreCase ("AAX") &&
         !PluginProcessor::hasExtraChild (processor.valueTreeState))
     {
-        processor.presetLibrary.setValueTreeState (&processor.valueTreeState);
-        processor.presetLibrary.setUndoManager (&processor.undoManager);
-        processor.presetLibrary.loadDefaultPreset (processor);
+        processor.loadDefaultPresetIntoState();
         presetManager.refreshPresetName();
     }
 
@@ -79,10 +77,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
 
     auto& grStrip = meteringRegion.grStrip;
     grStrip.sampleSource = [this] { return readGainReduction(); };
-    // A missing entry reads as -1, which selects the strip's own first range.
-    const int storedRange = processor.getExtraProperty (Q58Ids::Extra::grStripMaxRange, extraType());
-    if (storedRange < 0)
-        grStrip.setRangeDb (storedRange);
+    applyStoredGrStripRange();
     grStrip.onRangeChanged = [this] (int rangeDb) { storeGrStripRange (rangeDb); };
 
     panel.dataSource = [this] (LoudnessPanel& p) { refreshLoudnessPanel (p); };
@@ -178,8 +173,8 @@ void PluginEditor::componentVisibilityChanged (juce::Component& component)
 {
     if (&component != &versionWindow)
         return;
-    // Only the about box is listened to. It clears its flag after hiding itself, so this call
-    // usually finds the overlay still up and the timer brings the sections back.
+    // Only the about box is listened to. It clears its flag before hiding itself, so the sections
+    // come back as it closes; the timer stays as the fallback.
     showMainSectionsWhenOverlayClosed();
 }
 
@@ -290,7 +285,7 @@ void PluginEditor::applyThemeType (PhosphorThemeType type)
 
 void PluginEditor::applyIntensityOffset (float offset)
 {
-    offset = juce::jlimit (-1.0f, 1.0f, offset);
+    offset = PhosphorTheme::limitIntensityOffset (offset);
     if (!juce::exactlyEqual (offset, theme.getIntensityOffset()))
         theme.setIntensityOffset (offset);
     EditorPreferences::setIntensityOffset (*preferences, offset);
@@ -306,7 +301,7 @@ void PluginEditor::restorePreferences()
 
     // The slider takes the offset as stored; its own range limits it.
     const auto storedOffset = EditorPreferences::getIntensityOffset (file);
-    if (const auto offset = juce::jlimit (-1.0f, 1.0f, storedOffset);
+    if (const auto offset = PhosphorTheme::limitIntensityOffset (storedOffset);
         !juce::exactlyEqual (offset, theme.getIntensityOffset()))
         theme.setIntensityOffset (offset);
     headerBar.getBrightnessSlider().setValue (storedOffset, juce::dontSendNotification);
@@ -420,6 +415,23 @@ GRStrip::GRSample PluginEditor::readGainReduction()
     // The fast peak is taken in one exchange, so every peak shows in exactly one sample.
     const auto [slowDb, totalDb] = processor.getGainReductionSample();
     return { slowDb, totalDb };
+}
+
+void PluginEditor::applyStoredGrStripRange()
+{
+    // A missing entry reads as -1, which selects the strip's own first range.
+    const int storedRange = processor.getExtraProperty (Q58Ids::Extra::grStripMaxRange, extraType());
+    if (storedRange < 0)
+        meteringRegion.grStrip.setRangeDb (storedRange);
+}
+
+void PluginEditor::showProcessorState()
+{
+    // Everything shown here comes from the state; the 5.1 reference switch follows the processor
+    // on the loudness panel's own tick.
+    presetManager.refreshPresetName();
+    utilityRow.refreshAbLabels();
+    applyStoredGrStripRange();
 }
 
 void PluginEditor::storeGrStripRange (int rangeDb)

@@ -8,6 +8,7 @@
 #include "editor/MeteringRegion.h"
 #include "editor/PhosphorLookAndFeel.h"
 #include "editor/PhosphorTheme.h"
+#include "editor/StateFollower.h"
 #include "editor/TooltipStrip.h"
 #include "editor/UtilityRow.h"
 #include "editor/VersionWindowGui.h"
@@ -68,6 +69,9 @@ private:
     void resetInputPeak (bool right);
     GRStrip::GRSample readGainReduction();
     void storeGrStripRange (int rangeDb);
+    void applyStoredGrStripRange();
+    // Brings every control that shows what the state holds in step with it.
+    void showProcessorState();
     void refreshLoudnessPanel (LoudnessPanel& panel);
     void resetLoudnessReadout (LoudnessPanel::ResetTarget target);
     void applyMeterReference (bool onFoldDown);
@@ -95,6 +99,8 @@ private:
     // Open "not found" notices; they close with the editor.
     std::vector<juce::Component::SafePointer<juce::DialogWindow>> userGuideDialogs;
     int baseHeight = EditorLayout::designHeight;
+    // Last, so that it goes first: its hook reaches the sections above.
+    StateFollower stateFollower { processor.valueTreeState.state, [this] { showProcessorState(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -143,9 +143,9 @@ void VersionWindowGui::mouseDown (const juce::MouseEvent& e)
 {
     if (link.getBounds().contains (e.getPosition()))
         return;
-    // Hidden first, the flag cleared after: the editor's timer then brings its sections back.
-    setVisible (false);
+    // The flag goes first: hiding tells the editor, which brings its sections back at once.
     shown = 0;
+    setVisible (false);
 }
 
 void VersionWindowGui::themeChanged()

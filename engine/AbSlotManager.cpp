@@ -13,14 +13,22 @@ AbSlotManager::AbSlotManager (juce::AudioProcessorValueTreeState& state)
 
 AbSlotManager::~AbSlotManager() = default;
 
+void AbSlotManager::takeBothFromState()
+{
+    slotA = valueTreeState->copyState();
+    slotB = valueTreeState->copyState();
+}
+
 void AbSlotManager::storeToActiveSlot()
 {
     (currentSlotIsA ? slotA : slotB) = valueTreeState->copyState();
+    slotsChanged();
 }
 
 void AbSlotManager::copyToInactiveSlot()
 {
     (currentSlotIsA ? slotB : slotA) = valueTreeState->copyState();
+    slotsChanged();
 }
 
 void AbSlotManager::loadSlot (const juce::ValueTree& slot)
@@ -28,6 +36,13 @@ void AbSlotManager::loadSlot (const juce::ValueTree& slot)
     valueTreeState->replaceState (slot.createCopy());
     if (onStateReplaced)
         onStateReplaced();
+    slotsChanged();
+}
+
+void AbSlotManager::slotsChanged()
+{
+    if (onSlotsChanged)
+        onSlotsChanged();
 }
 
 void AbSlotManager::switchToA()

@@ -11,6 +11,9 @@ public:
     explicit AbSlotManager (juce::AudioProcessorValueTreeState& state);
     ~AbSlotManager();
 
+    // Both slots become copies of the state as it is now; for a state that has just been set up.
+    void takeBothFromState();
+
     void storeToActiveSlot();
     void loadSlot (const juce::ValueTree& slot);
     void copyToInactiveSlot();
@@ -34,7 +37,12 @@ public:
     // beside the state tree.
     std::function<void()> onStateReplaced;
 
+    // Called whenever a slot is stored, copied or loaded: the A/B comparison changed.
+    std::function<void()> onSlotsChanged;
+
 private:
+    void slotsChanged();
+
     juce::AudioProcessorValueTreeState* valueTreeState;
 
     JUCE_DECLARE_NON_COPYABLE (AbSlotManager)

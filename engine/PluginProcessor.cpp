@@ -74,6 +74,7 @@ PluginProcessor::PluginProcessor()
     SettingsMigration::migrateOncePerModule();
 
     abSlotManager.onStateReplaced = [this] { adoptMeterReferenceOfNewState(); };
+    abSlotManager.onSlotsChanged = [this] { markModified(); };
 
     for (const auto& id : parameterIds)
         valueTreeState.addParameterListener (id, this);
@@ -83,11 +84,7 @@ PluginProcessor::PluginProcessor()
 
     // Under AAX the editor's constructor takes this step, and only for a state without EXTRA entries.
     if (! wrapperTypeName.equalsIgnoreCase ("AAX"))
-    {
-        presetLibrary.setValueTreeState (&valueTreeState);
-        presetLibrary.setUndoManager (&undoManager);
-        presetLibrary.loadDefaultPreset (*this);
-    }
+        loadDefaultPresetIntoState();
 
     // JUCE's listener lists allocate on their first notification; take that here rather than at
     // the first automation of each parameter on the audio thread. The values do not change.
@@ -95,6 +92,22 @@ PluginProcessor::PluginProcessor()
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
 
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+
+    // Setting up is no change by the user.
+    modifiedSinceLoadOrSave.store (false);
+}
+
+void PluginProcessor::loadDefaultPresetIntoState()
+{
+    presetLibrary.setValueTreeState (&valueTreeState);
+    presetLibrary.setUndoManager (&undoManager);
+
+    // The slots were taken before the state had its EXTRA entries; a Default preset that brings
+    // slots of its own keeps them, else both slots start from the loaded state.
+    const auto constructedA = abSlotManager.slotA, constructedB = abSlotManager.slotB;
+    presetLibrary.loadDefaultPreset (*this);
+    if (abSlotManager.slotA == constructedA && abSlotManager.slotB == constructedB)
+        abSlotManager.takeBothFromState();
 }
 
 PluginProcessor::~PluginProcessor()
@@ -189,6 +202,14 @@ void PluginProcessor::addBoolParameter (juce::AudioProcessorValueTreeState::Para
 
 //==================================================================================================
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    // The host's gain-reduction meter is no setting.
+    if (parameterID != Q58Ids::gainReduction)
+        markModified();
+    applyParameterValue (parameterID, newValue);
+}
+
+void PluginProcessor::applyParameterValue (const juce::String& parameterID, float newValue)
 {
     // Whatever reaches a mirror is finite and inside the parameter's range.
     if (auto* parameter = valueTreeState.getParameter (parameterID))
@@ -312,6 +333,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     valueTreeState.replaceState (tree);
     adoptMeterReferenceOfNewState();
+
+    // The state is the stored one again: its marker stands as stored, and only a change from
+    // here on raises it.
+    modifiedSinceLoadOrSave.store (false);
+    presetModifiedPending = (int)getExtraProperty (Q58Ids::Extra::redDotState, Q58Ids::extraType.toString());
+    if (presetModifiedPending == 0 && !isTimerRunning (0))
+        startTimer (0, 1000);
 }
 
 // Every road that replaces the state comes here. A state that records the fold-down choice brings
@@ -414,6 +442,9 @@ void PluginProcessor::timerCallback (int timerID)
     }
     else if (timerID == 0)
     {
+        // Runs on until there is a change to mark.
+        if (!modifiedSinceLoadOrSave.load())
+            return;
         setExtraProperty (1, Q58Ids::Extra::redDotState, Q58Ids::extraType.toString());
         presetModifiedPending = 1;
         stopTimer (0);
@@ -504,7 +535,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 {
     for (const auto& id : parameterIds)
         if (auto* value = valueTreeState.getRawParameterValue (id))
-            parameterChanged (id, value->load());
+            applyParameterValue (id, value->load());
 
     currentSampleRate = sampleRate;
     preparedBlockSize = std::max (1, maximumExpectedSamplesPerBlock);

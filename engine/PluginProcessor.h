@@ -57,6 +57,14 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback (int timerID) override;
 
+    // Whether a parameter or the A/B slots changed since the state was last loaded or saved; the
+    // modified marker is raised only then.
+    bool isModifiedSinceLoadOrSave() const noexcept { return modifiedSinceLoadOrSave.load(); }
+    void setModifiedSinceLoadOrSave (bool modified) noexcept { modifiedSinceLoadOrSave.store (modified); }
+
+    // The Default preset step: binds the preset library to the state and loads "Default".
+    void loadDefaultPresetIntoState();
+
     //==============================================================================================
     juce::String getLayoutName() const;
 
@@ -138,6 +146,8 @@ private:
                            ValueToText valueToText, TextToValue textToValue);
 
     void adoptMeterReferenceOfNewState();
+    void applyParameterValue (const juce::String& parameterID, float newValue);
+    void markModified() noexcept { modifiedSinceLoadOrSave.store (true); }
     void publishGainReductionToHost();
     void announceGainReductionToHost() noexcept;
     float sustainedPlusHeldGainReductionDb() const noexcept;
@@ -180,6 +190,8 @@ private:
     std::atomic<bool> measureOnFoldDown { false };
     std::atomic<bool> layoutNeedsFoldDown { false };
     bool meterReference51Requested = false;
+    // Set from whatever thread changes a parameter.
+    std::atomic<bool> modifiedSinceLoadOrSave { false };
 
     ChannelPlan channelPlan;
     ChannelRoleMap channelRoles;

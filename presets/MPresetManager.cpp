@@ -540,6 +540,7 @@ void MPresetManager::clearModifiedDot()
 {
     processor.setExtraProperty (0, Q58Ids::Extra::redDotState, extraType());
     processor.presetModifiedPending = 0;
+    processor.setModifiedSinceLoadOrSave (false);
     processor.stopTimer (0);
     startTimer (markerHandOffTimer, 1000);
 }
@@ -570,15 +571,12 @@ void MPresetManager::setCurrentPreset (const juce::File& file)
 
 void MPresetManager::refreshPresetName()
 {
+    // The button and the arrows follow whatever the state names, also when it names nothing.
     const auto file = CurrentPresetPath::fileForStoredName (
         presetsRoot, processor.getExtraProperty (Q58Ids::Extra::presetName, extraType()).toString());
-    if (file == juce::File())
-        return;
-    if (const auto name = presetDisplayName (file); name.isNotEmpty())
-    {
-        presetNameButton.setButtonText (name);
-        currentPresetFile = file;
-    }
+    const auto name = file == juce::File() ? juce::String() : presetDisplayName (file);
+    presetNameButton.setButtonText (name);
+    currentPresetFile = name.isNotEmpty() ? file : juce::File();
 }
 
 juce::String MPresetManager::getCurrentPresetName()
@@ -841,6 +839,7 @@ bool MPresetManager::writePreset (const juce::File& target)
     const auto oldStoredName = processor.getExtraProperty (Q58Ids::Extra::presetName, extraType());
     const auto oldMarker = processor.getExtraProperty (Q58Ids::Extra::redDotState, extraType());
     const auto oldPending = processor.presetModifiedPending;
+    const auto oldModified = processor.isModifiedSinceLoadOrSave();
     const auto oldFile = currentPresetFile;
     const auto oldButtonText = presetNameButton.getButtonText();
     const auto oldStoreWindowSize = storeWindowSizePending;
@@ -859,6 +858,7 @@ bool MPresetManager::writePreset (const juce::File& target)
     processor.setExtraProperty (oldStoredName, Q58Ids::Extra::presetName, extraType());
     processor.setExtraProperty (oldMarker, Q58Ids::Extra::redDotState, extraType());
     processor.presetModifiedPending = oldPending;
+    processor.setModifiedSinceLoadOrSave (oldModified);
     currentPresetFile = oldFile;
     presetNameButton.setButtonText (oldButtonText);
     storeWindowSizePending = oldStoreWindowSize;

@@ -656,6 +656,10 @@ void MeteringEngine::measurePostTrimPeak (const juce::AudioBuffer<double>& buffe
     raiseMaximum (trimPeakLinear, (float) peak);
     trimPeakDb.store (decibelsOf (trimPeakLinear.load (std::memory_order_relaxed)), std::memory_order_relaxed);
 
+    // The true peak lies at or above every sample of the output; the 8x prediction before the
+    // downsampling filters can fall short of what those filters add back.
+    raiseTruePeak ((float)peak);
+
     // The 8x prediction misses what the downsampling filters add back; a sample over full scale
     // at the output is a clip whatever the prediction said.
     if (peak > 1.0)
@@ -687,7 +691,12 @@ void MeteringEngine::measurePredictedTruePeak (double peak8x) noexcept
     const float q = t * p;
     if (q > 1.0f)
         clipFlag.store (true, std::memory_order_relaxed);
-    raiseMaximum (truePeakLinear, q);
+    raiseTruePeak (q);
+}
+
+void MeteringEngine::raiseTruePeak (float linear) noexcept
+{
+    raiseMaximum (truePeakLinear, linear);
     truePeakDb.store (decibelsOf (truePeakLinear.load (std::memory_order_relaxed)), std::memory_order_relaxed);
 }
 

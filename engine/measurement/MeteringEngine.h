@@ -170,6 +170,9 @@ public:
     std::vector<int> lfeChannels;
 
 private:
+    // TP MAX after Trim, raised to a linear peak.
+    void raiseTruePeak (float linear) noexcept;
+
     static constexpr int ringSize = 30;
     static constexpr int numFoldDownMeasured = 5;
     static constexpr std::array<int, numFoldDownMeasured> foldDownMeasuredChannels { 0, 1, 2, 4, 5 };

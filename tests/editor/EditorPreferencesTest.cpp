@@ -2,9 +2,12 @@
 #include "PluginEditorProbe.h"
 
 #include "editor/EditorPreferences.h"
+#include "editor/PhosphorTheme.h"
 #include "unit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -107,6 +110,39 @@ TEST (EditorPreferences, TheEditorOpensWithTheStoredValues)
     writePreferences (values);
     fixture.open();
     EXPECT_EQ (PluginEditorProbe (*fixture.editor).theme().getThemeType(), PhosphorThemeType::amber);
+}
+
+// A brightness offset that is no number (a hand-edited or damaged file) reads and sets as 0: the
+// window opens with the palette's own colours and writes 0 back when it stores the offset.
+TEST (EditorPreferences, ANonFiniteBrightnessReadsAndSetsAsZero)
+{
+    for (const auto* stored : { "nan", "inf", "-inf" })
+    {
+        SCOPED_TRACE (stored);
+        EditorFixture fixture;
+        juce::StringPairArray values;
+        values.set ("theme", "1");
+        values.set ("intensityOffset", stored);
+        writePreferences (values);
+
+        EXPECT_EQ (EditorPreferences::getIntensityOffset (*EditorPreferences::create()), 0.0f);
+        PluginEditorProbe probe (fixture.open());
+        EXPECT_EQ (probe.theme().getIntensityOffset(), 0.0f);
+        EXPECT_EQ (probe.theme().getColour (1.0f), juce::Colour (0xFF33FF33));
+        EXPECT_EQ (probe.headerBar().getBrightnessSlider().getValue(), 0.0);
+        EXPECT_EQ (fixture.editor->getLookAndFeel().findColour (juce::Label::textColourId),
+                   probe.theme().getColour (0.7f));
+
+        probe.applyIntensityOffset (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ (probe.theme().getIntensityOffset(), 0.0f);
+        const auto written = storedText ("intensityOffset");
+        EXPECT_TRUE (written.containsOnly ("0123456789.-") && written.getDoubleValue() == 0.0) << written;
+    }
+
+    PhosphorTheme theme;
+    theme.setIntensityOffset (0.5f);
+    theme.setIntensityOffset (std::numeric_limits<float>::infinity());
+    EXPECT_EQ (theme.getIntensityOffset(), 0.0f);
 }
 
 TEST (EditorPreferences, ThemeAndBrightnessChosenInOneWindowOpenTheNext)

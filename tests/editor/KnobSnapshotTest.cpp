@@ -102,10 +102,13 @@ TEST (ControlsRowSnapshot, CaptionsReadoutsAndIconsDrawInBothThemesAndScales)
             auto& gainLabel = row.gainKnob.valueLabel;
             gainLabel.showEditor();
             const auto editing = KnobTestSupport::render (row, scale);
+            auto* typing = gainLabel.getCurrentTextEditor();
+            ASSERT_NE (typing, nullptr);
+            const auto typingBox = row.getLocalArea (typing, typing->getLocalBounds());
             gainLabel.hideEditor (true);
             KnobTestSupport::saveSnapshot (editing, "controls-row-editing-" + modeName (mode) + "-" +
                                                         juce::String ((int)(780 * scale)));
-            const auto inside = (gainLabel.getBounds().getTopLeft() + juce::Point<int> (1, 1)).toFloat() * scale;
+            const auto inside = (typingBox.getTopLeft() + juce::Point<int> (1, 1)).toFloat() * scale;
             EXPECT_EQ (editing.getPixelAt ((int)inside.x, (int)inside.y), theme.getBackgroundColour().brighter (0.06f));
 
             const juce::Colour composureIcon (mode == PhosphorThemeType::green ? 0xFF2A9A2A : 0xFFA87618);

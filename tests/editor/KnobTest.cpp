@@ -207,7 +207,7 @@ TEST_F (ControlsRowTest, EditorOpensWithTheNumberAloneAllSelectedInTheEditingCol
     EXPECT_EQ (editor->findColour (juce::TextEditor::highlightColourId), editing.withAlpha (0.3f));
     EXPECT_EQ (editor->findColour (juce::TextEditor::focusedOutlineColourId), juce::Colours::transparentBlack);
     EXPECT_EQ (editor->findColour (juce::CaretComponent::caretColourId), editing);
-    EXPECT_EQ (editor->getFont().getHeight(), theme.getFont (12.0f).getHeight());
+    EXPECT_EQ (editor->getFont().getHeight(), std::min (theme.getFont (12.0f).getHeight(), (float)editor->getHeight()));
     EXPECT_EQ (editor->getJustificationType(), juce::Justification (juce::Justification::centred));
     row.gainKnob.valueLabel.hideEditor (true);
 
@@ -215,6 +215,36 @@ TEST_F (ControlsRowTest, EditorOpensWithTheNumberAloneAllSelectedInTheEditingCol
     ASSERT_NE (row.composureKnob.valueLabel.getCurrentTextEditor(), nullptr);
     EXPECT_EQ (row.composureKnob.valueLabel.getCurrentTextEditor()->getText(), "50");
     row.composureKnob.valueLabel.hideEditor (true);
+}
+
+// The box typed into lies inside its knob and below the caption, which stays readable, and is at
+// least as tall as the typed line, in both themes; the readout itself keeps its place.
+TEST_F (ControlsRowTest, ValueEditorBoxFitsItsTextInsideTheKnobClearOfTheCaption)
+{
+    for (const auto mode : { PhosphorThemeType::amber, PhosphorThemeType::green })
+    {
+        theme.setThemeType (mode);
+        for (auto* knob : row.knobs)
+        {
+            SCOPED_TRACE (knob->getCaption() + (mode == PhosphorThemeType::green ? " green" : " amber"));
+            EXPECT_EQ (knob->valueLabel.getBounds(),
+                       PhosphorKnob::valueLabelBoundsFor (knob->getWidth(), knob->getHeight()));
+
+            knob->valueLabel.showEditor();
+            auto* editor = knob->valueLabel.getCurrentTextEditor();
+            ASSERT_NE (editor, nullptr);
+            const auto box = knob->getLocalArea (editor, editor->getLocalBounds());
+            const auto caption = PhosphorKnob::captionRowFor (knob->getWidth(), knob->getHeight());
+
+            EXPECT_TRUE (knob->getLocalBounds().contains (box)) << box.toString();
+            EXPECT_GE ((float)box.getY(), caption.getBottom()) << box.toString();
+            EXPECT_GT (box.getHeight(), 0);
+            EXPECT_LE (editor->getFont().getHeight(), (float)box.getHeight());
+            EXPECT_GE (editor->getFont().getHeight(),
+                       0.75f * theme.getFont (PhosphorKnob::valueFontHeight).getHeight());
+            knob->valueLabel.hideEditor (true);
+        }
+    }
 }
 
 TEST_F (ControlsRowTest, DragMovesTheValueByDistanceAsOneHostGesture)

@@ -143,8 +143,9 @@ TEST_F (LoudnessPanelTest, RowsAppearAndMoveWithTheLayoutAndTheTrimControlFollow
         { Layout::mono, { 0, H, 24, 46, 68, 94, 116, 138, 162, 184, 206, 228, 250, 272, 298, H, H, H } },
         { Layout::surround51, { 0, H, 46, 68, 90, 116, 138, 160, 184, 206, 228, 250, 272, 294, 320, 22, H, H } },
         { Layout::immersiveLive, { 0, H, 46, 68, 90, 116, 138, 160, 184, 228, 250, 272, 294, 316, 342, 22, H, 206 } },
+        // Here the rows below LUFS-I close up by one unit a step to end inside the panel.
         { Layout::immersiveFoldDown,
-          { 0, H, 46, 68, 90, 116, 138, 160, 184, 250, 272, 294, 316, 338, 364, 22, 206, 228 } },
+          { 0, H, 46, 68, 90, 116, 138, 160, 184, 247, 268, 289, 310, 331, 356, 22, 205, 226 } },
     };
     for (const auto& c : cases)
     {
@@ -167,6 +168,55 @@ TEST_F (LoudnessPanelTest, RowsAppearAndMoveWithTheLayoutAndTheTrimControlFollow
     panel.setReferenceState (false, true);
     EXPECT_FALSE (panel.isFoldDownReference());
     EXPECT_EQ (panel.getRowLayout().rowY (Row::foldDownTruePeak), H);
+}
+
+// In every layout, with the switch either way, every shown row (22 high) and the reset button lie
+// inside the 379-unit panel, top to bottom in their order on screen, each at least 21 below the one before.
+TEST_F (LoudnessPanelTest, EveryRowAndTheResetButtonFitThePanelInEveryLayout)
+{
+    const int screenOrder[] = { Row::peakOut,
+                                Row::correlation,
+                                Row::lfePeak,
+                                Row::grSlow,
+                                Row::grFast,
+                                Row::grMax,
+                                Row::trim,
+                                Row::trimPeak,
+                                Row::truePeak,
+                                Row::integrated,
+                                Row::foldDownTruePeak,
+                                Row::reference,
+                                Row::match,
+                                Row::shortTerm,
+                                Row::momentary,
+                                Row::loudnessRange,
+                                Row::plr,
+                                Row::reset };
+    for (const auto layout :
+         { Layout::stereo, Layout::mono, Layout::surround51, Layout::immersiveLive, Layout::immersiveFoldDown })
+    {
+        SCOPED_TRACE (layoutName (layout));
+        applyLayout (panel, layout);
+        const auto rows = panel.getRowLayout();
+        int previous = -1000;
+        for (const auto row : screenOrder)
+        {
+            if (!rows.isShown (row))
+                continue;
+            const auto y = rows.rowY (row);
+            EXPECT_GE (y, 0) << "row " << row;
+            EXPECT_LE (y + LoudnessPanelModel::rowHeight, panel.getHeight()) << "row " << row;
+            EXPECT_GE (y - previous, 21) << "row " << row;
+            previous = y;
+        }
+        const auto reset = panel.getResetButtonBounds();
+        EXPECT_TRUE (panel.getLocalBounds().toFloat().contains (reset)) << reset.toString();
+        EXPECT_GE (reset.getY(), (float)rows.rowY (Row::plr) + LoudnessPanelModel::rowHeight - 1.0f);
+        if (rows.isShown (Row::reference))
+            EXPECT_TRUE (panel.getLocalBounds().contains (panel.getReferenceSwitchBounds()));
+        // The TRIM knob and its number stay on their rows.
+        EXPECT_TRUE (panel.getLocalBounds().contains (panel.trimKnob.getBounds()));
+    }
 }
 
 TEST_F (LoudnessPanelTest, RowBandsReachToTheNextShownRow)
@@ -197,9 +247,13 @@ TEST_F (LoudnessPanelTest, RowBandsReachToTheNextShownRow)
         { Layout::immersiveLive, 205, Row::integrated },
         { Layout::immersiveLive, 206, Row::reference },
         { Layout::immersiveLive, 228, Row::match },
-        { Layout::immersiveFoldDown, 206, Row::foldDownTruePeak },
-        { Layout::immersiveFoldDown, 249, Row::reference },
-        { Layout::immersiveFoldDown, 250, Row::match },
+        { Layout::immersiveFoldDown, 205, Row::foldDownTruePeak },
+        { Layout::immersiveFoldDown, 225, Row::foldDownTruePeak },
+        { Layout::immersiveFoldDown, 226, Row::reference },
+        { Layout::immersiveFoldDown, 246, Row::reference },
+        { Layout::immersiveFoldDown, 247, Row::match },
+        { Layout::immersiveFoldDown, 377, Row::reset },
+        { Layout::immersiveFoldDown, 378, Row::none },
     };
     for (const auto& c : cases)
     {
@@ -429,7 +483,7 @@ TEST_F (LoudnessPanelTest, ReferenceSwitchTellsOnlyAChangeMadeInsideItsBox)
     click ({ 164.0f, 215.0f }); // the first column of the right half
     EXPECT_EQ (references, std::vector<bool> { true });
     EXPECT_TRUE (panel.isFoldDownReference());
-    EXPECT_EQ (panel.getRowLayout().rowY (Row::foldDownTruePeak), 206) << "TP OUT shows at once";
+    EXPECT_EQ (panel.getRowLayout().rowY (Row::foldDownTruePeak), 205) << "TP OUT shows at once";
     const auto s51 = panel.getReferenceSwitchBounds();
     click ({ 190.0f, (float)s51.getCentreY() }); // 5.1 again
     EXPECT_EQ (references.size(), 1u);
@@ -485,8 +539,16 @@ TEST_F (LoudnessPanelTest, HoverTextsFollowThePointerAndEndOnExit)
     mouse.move (inRow (Row::reference, 20.0f));
     mouse.move (inRow (Row::reference, 30.0f)); // every move reports, not only a change of row
     mouse.move (inRow (Row::lfePeak));
+    mouse.move (inRow (Row::match));
     mouse.move ({ 100.0f, 378.0f }); // below the last row
     mouse.exit();
+    // The TRIM knob and its number are children; over them the panel hears through its listener.
+    const auto overKnob = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 38.0f }, {},
+                                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                            &panel.trimSlider, &panel.trimSlider, juce::Time::getCurrentTime(),
+                                            { 20.0f, 38.0f }, juce::Time::getCurrentTime(), 0, false);
+    panel.mouseEnter (overKnob);
+    panel.mouseMove (overKnob);
 
     const juce::StringArray expected {
         juce::String::fromUTF8 ("Sample peak max \xe2\x80\x94 where the signal is landing"),
@@ -494,8 +556,12 @@ TEST_F (LoudnessPanelTest, HoverTextsFollowThePointerAndEndOnExit)
         "Measurement reference for LUFS and TP: current layout or 5.1 folddown for Atmos delivery",
         "LFE channel sample peak. LFE bypasses the skyhook and is not stabilised; this is for monitoring only. "
         "Click row to reset.",
+        // What the row shows: input minus output integrated loudness.
+        juce::String::fromUTF8 ("Loudness difference \xe2\x80\x94 input minus output integrated"),
         "",
         "",
+        juce::String::fromUTF8 ("Final output trim \xe2\x80\x94 use available headroom or pull down for delivery"),
+        juce::String::fromUTF8 ("Final output trim \xe2\x80\x94 use available headroom or pull down for delivery"),
     };
     EXPECT_EQ (hoverTexts, expected);
     EXPECT_EQ (LoudnessPanelModel::labelText (Row::match), juce::String::fromUTF8 ("MATCH \xe2\x96\xb3"));

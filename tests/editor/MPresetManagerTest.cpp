@@ -207,21 +207,27 @@ TEST_F (MPresetManagerTest, TheTreeScrollsOnlyUpAndDown)
 TEST_F (MPresetManagerTest, TheMarkerComesBackTwoHandOffsAfterEveryClear)
 {
     // A state holding "0" starts clear; the panel's one-shot then hands over to the processor's
-    // timer 0, which marks the state modified.
+    // timer 0, which marks the state modified once something has changed.
     processor->setExtraProperty (0, Q58Ids::Extra::redDotState, extra);
     open();
     EXPECT_EQ (processor->presetModifiedPending, 0);
     EXPECT_TRUE (manager->isTimerRunning (MPresetManager::markerHandOffTimer));
     EXPECT_TRUE (manager->isTimerRunning (MPresetManager::dotRepaintTimer));
 
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return processor->isTimerRunning (0); }));
+    EXPECT_FALSE (manager->isTimerRunning (MPresetManager::markerHandOffTimer));
+    processor->timerCallback (0);
+    EXPECT_EQ (processor->presetModifiedPending, 0) << "nothing changed";
+    ProcessorFixture::setParameter (*processor, Q58Ids::grip, 70.0f);
     ASSERT_TRUE (runMessageLoopUntil ([this] { return processor->presetModifiedPending == 1; }));
     EXPECT_EQ ((int)processor->getExtraProperty (Q58Ids::Extra::redDotState, extra), 1);
     EXPECT_FALSE (manager->isTimerRunning (MPresetManager::markerHandOffTimer));
     EXPECT_FALSE (processor->isTimerRunning (0));
 
-    // A clear stops the processor's timer and starts the panel's one-shot again.
+    // A clear forgets the change, stops the processor's timer and starts the panel's one-shot again.
     processor->startTimer (0, 1000);
     manager->clearModifiedDot();
+    EXPECT_FALSE (processor->isModifiedSinceLoadOrSave());
     EXPECT_EQ (processor->presetModifiedPending, 0);
     EXPECT_EQ ((int)processor->getExtraProperty (Q58Ids::Extra::redDotState, extra), 0);
     EXPECT_FALSE (processor->isTimerRunning (0));

@@ -88,12 +88,10 @@ TEST (VersionWindowGui, AClickOutsideTheLinkClosesTheBoxAndTheSectionsComeBack)
     EXPECT_TRUE (box.isVisible());
     EXPECT_EQ (box.shown, 1);
 
-    // Anywhere else: hidden, then the flag is cleared; the timer brings the sections back.
+    // Anywhere else: the box closes and the sections are back at once, with no timer tick between.
     clickAt (box, { 20.0f, 20.0f });
     EXPECT_FALSE (box.isVisible());
     EXPECT_EQ (box.shown, 0);
-    EXPECT_FALSE (probe.headerBar().isVisible());
-    editor.timerCallback (PluginEditor::refreshTimer);
     for (auto* section : probe.mainSections())
         EXPECT_TRUE (section->isVisible());
 }

@@ -264,7 +264,8 @@ TEST (GainControlLoop, CeilingAutomatedDuringPlayback)
         juce::AudioBuffer<double> noise (2, (int)rate / 10);
         fillNoise (noise, 2.0, 31);
         processInBlocks (*processor, noise, 256);
-        EXPECT_NEAR (processor->meteringEngine.truePeakDb.load(), ceilingDb, 0.01f);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (processor->meteringEngine.truePeakPreTrimLinear.load()), ceilingDb,
+                     0.01f);
 
         const int half = (int)rate / 5;
         juce::AudioBuffer<double> tone (2, 2 * half);

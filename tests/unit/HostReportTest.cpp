@@ -35,15 +35,62 @@ TEST (HostReport, GainReductionExtensionAnswersOnlyItsInterface)
     EXPECT_EQ (none, nullptr);
 }
 
-TEST (HostReport, ModifiedMarkerTimerFiresOnce)
+// Timer 0 marks the state modified only after a change: a parameter (not the host's gain-reduction
+// meter) or an A/B action. Without one it runs on; a restored state starts from its own marker.
+TEST (HostReport, ModifiedMarkerTimerMarksOnlyChanges)
 {
+    const auto marker = [] (PluginProcessor& p)
+    { return (int)p.getExtraProperty (Q58Ids::Extra::redDotState, "EXTRA"); };
+    const auto expectUnmarkedAfterTimer = [&marker] (PluginProcessor& p)
+    {
+        p.startTimer (0, 1000); // as the preset browser starts it
+        p.timerCallback (0);
+        EXPECT_EQ (p.presetModifiedPending, 0);
+        EXPECT_NE (marker (p), 1);
+        EXPECT_TRUE (p.isTimerRunning (0));
+    };
+    const auto expectMarkedAfterTimer = [&marker] (PluginProcessor& p)
+    {
+        p.timerCallback (0);
+        EXPECT_EQ (p.presetModifiedPending, 1);
+        EXPECT_EQ (marker (p), 1);
+        EXPECT_FALSE (p.isTimerRunning (0));
+        p.setModifiedSinceLoadOrSave (false); // as the preset browser's clear does
+        p.presetModifiedPending = 0;
+    };
+
     auto processor = makeProcessor();
-    processor->startTimer (0, 1000); // as the preset browser starts it
-    ASSERT_TRUE (processor->isTimerRunning (0));
+    processor->setExtraProperty (0, Q58Ids::Extra::redDotState, "EXTRA");
+    processor->presetModifiedPending = 0; // as the preset browser's clear leaves it
+    expectUnmarkedAfterTimer (*processor);
+
+    // The host's meter moves all the time, and preparing re-sends every value: neither is a change.
+    processor->prepareToPlay (48000.0, 256);
+    processor->parameterChanged (Q58Ids::gainReduction, 0.5f);
+    expectUnmarkedAfterTimer (*processor);
+
+    setParameter (*processor, Q58Ids::gain, 3.0f);
+    expectMarkedAfterTimer (*processor);
+
+    processor->setExtraProperty (0, Q58Ids::Extra::redDotState, "EXTRA");
+    expectUnmarkedAfterTimer (*processor);
+    processor->abSlotManager.copyToInactiveSlot();
+    expectMarkedAfterTimer (*processor);
+
+    // A restored state is as it was stored: unmarked until the next change, and timer 0 watches.
+    setParameter (*processor, Q58Ids::gain, -3.0f);
+    processor->setExtraProperty (0, Q58Ids::Extra::redDotState, "EXTRA");
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    setParameter (*processor, Q58Ids::gain, 6.0f);
+    expectMarkedAfterTimer (*processor);
+    processor->setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_FALSE (processor->isModifiedSinceLoadOrSave());
+    EXPECT_EQ (processor->presetModifiedPending, 0);
+    EXPECT_TRUE (processor->isTimerRunning (0));
     processor->timerCallback (0);
-    EXPECT_EQ (processor->presetModifiedPending, 1);
-    EXPECT_EQ ((int) processor->getExtraProperty (Q58Ids::Extra::redDotState, "EXTRA"), 1);
-    EXPECT_FALSE (processor->isTimerRunning (0));
+    EXPECT_EQ (processor->presetModifiedPending, 0);
+    processor->releaseResources();
 }
 
 TEST (HostReport, MeterReference51KeepsTheRequest)

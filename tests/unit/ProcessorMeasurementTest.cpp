@@ -122,6 +122,42 @@ TEST (ProcessorMeasurement, PeaksAreTakenAtTheirSteps)
                      (float)(outputPeak / (double)PluginProcessor::decibelsToGain (3.5f)));
 }
 
+// TP MAX is the true peak of what leaves the module, so no sample of that output lies above it:
+// with Ceiling 0, Trim +6 and a 0 dBFS tone the downsampling filters add back more than the 8x
+// prediction saw, and TP MAX reads at least TRIM PEAK. Also for quieter and lower-trimmed cases.
+TEST (ProcessorMeasurement, TruePeakMaxNeverReadsBelowTheOutputSamplePeak)
+{
+    struct Case
+    {
+        float ceilingDb, trimDb;
+        double toneDb, hz;
+    };
+    for (const auto& c : { Case { 0.0f, 6.0f, 0.0, 997.0 }, Case { 0.0f, 6.0f, 0.0, 11025.0 },
+                           Case { -1.0f, 0.0f, -3.0, 5000.0 }, Case { -6.0f, -6.0f, 0.0, 15000.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << "ceiling " << c.ceilingDb << " trim " << c.trimDb << " tone " << c.toneDb
+                                         << " dBFS at " << c.hz << " Hz");
+        auto processor = makeProcessor();
+        processor->prepareToPlay (48000.0, 256);
+        setParameter (*processor, Q58Ids::ceiling, c.ceilingDb);
+        setParameter (*processor, Q58Ids::trim, c.trimDb);
+
+        juce::AudioBuffer<double> audio (2, 48000);
+        const auto amplitude = std::pow (10.0, c.toneDb / 20.0);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (ch, i,
+                                 amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * c.hz * i / 48000.0));
+        processInBlocks (*processor, audio, 256);
+
+        const auto& meters = processor->meteringEngine;
+        const double outputPeak = std::max (peakOf (audio, 0), peakOf (audio, 1));
+        EXPECT_EQ (meters.trimPeakLinear.load(), (float)outputPeak);
+        EXPECT_GE (meters.truePeakLinear.load(), meters.trimPeakLinear.load());
+        EXPECT_GE (meters.truePeakDb.load(), meters.trimPeakDb.load());
+    }
+}
+
 // The input level follows |x| after Gain with a 300 ms one-pole: from silence, a constant a reads
 // a × (1 - exp(-n / (0.3 × rate))) after n samples.
 TEST (ProcessorMeasurement, InputLevelFollowsWithThreeHundredMilliseconds)

@@ -2,6 +2,7 @@
 #include "engine/PluginProcessor.h"
 #include "engine/StoredValues.h"
 #include "unit/ProcessorFixture.h"
+#include "unit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,57 @@ TEST (AbSlots, StoreToggleCopyAndUndo)
     slots.switchToA();
     EXPECT_FLOAT_EQ (plain (*processor, Q58Ids::composure), 80.0f);
     EXPECT_FALSE (slots.slotsDiffer());
+}
+
+// Both slots start from the state the Default preset brought, EXTRA entries included: the name,
+// the strip's range, the settings. Switching to B shows what B holds. A Default preset that
+// carries slots of its own keeps those.
+TEST (AbSlots, BothSlotsStartFromTheLoadedDefaultPreset)
+{
+    TemporaryHome home;
+    const auto defaultFile = home.presetsRoot().getChildFile ("Default.Q58Preset");
+    {
+        auto writer = makeProcessor();
+        writer->setExtraProperty (-6, Q58Ids::Extra::grStripMaxRange, "EXTRA");
+        setParameter (*writer, Q58Ids::composure, 30.0f);
+        juce::MemoryBlock withoutSlots;
+        juce::AudioProcessor::copyXmlToBinary (*writer->valueTreeState.copyState().createXml(), withoutSlots);
+        ASSERT_TRUE (defaultFile.replaceWithData (withoutSlots.getData(), withoutSlots.getSize()));
+    }
+
+    const auto entryIn = [] (const juce::ValueTree& slot, const juce::String& key)
+    {
+        for (const auto& child : slot)
+            if (child.getType() == Q58Ids::extraType && child.getProperty ("id").toString() == key)
+                return child.getProperty ("value").toString();
+        return juce::String ("<missing>");
+    };
+
+    auto processor = makeProcessor();
+    auto& slots = processor->abSlotManager;
+    for (const auto* slot : { &slots.slotA, &slots.slotB })
+    {
+        EXPECT_EQ (entryIn (*slot, Q58Ids::Extra::presetName), "Default");
+        EXPECT_EQ (entryIn (*slot, Q58Ids::Extra::grStripMaxRange), "-6");
+    }
+    EXPECT_FALSE (slots.slotsDiffer());
+    EXPECT_FALSE (processor->isModifiedSinceLoadOrSave());
+
+    slots.switchToB();
+    EXPECT_EQ (processor->getExtraProperty (Q58Ids::Extra::presetName, "EXTRA").toString(), "Default");
+    EXPECT_EQ ((int)processor->getExtraProperty (Q58Ids::Extra::grStripMaxRange, "EXTRA"), -6);
+    EXPECT_FLOAT_EQ (plain (*processor, Q58Ids::composure), 30.0f);
+
+    // Now with slots in the file (A at Composure 30, B live and stored at 70): A keeps its 30.
+    setParameter (*processor, Q58Ids::composure, 70.0f);
+    slots.storeToActiveSlot();
+    const auto withSlots = blobOf (*processor);
+    ASSERT_TRUE (defaultFile.replaceWithData (withSlots.getData(), withSlots.getSize()));
+    auto another = makeProcessor();
+    EXPECT_FALSE (another->abSlotManager.isSlotAActive());
+    EXPECT_FLOAT_EQ (plain (*another, Q58Ids::composure), 70.0f);
+    another->abSlotManager.switchToA();
+    EXPECT_FLOAT_EQ (plain (*another, Q58Ids::composure), 30.0f);
 }
 
 // The fold-down measuring choice is kept beside the state: every road that replaces the state

@@ -24,11 +24,16 @@ HostWindow::~HostWindow()
 
 void HostWindow::requestEditorSize (int width, int height)
 {
-    const juce::Rectangle<int> wanted (0, 0, width, height);
+    // Only the size is the constrainer's to correct, as a drag on the window's bottom-right corner
+    // leaves the top-left where it is. (JUCE's VST3 window converts a corrected size into a
+    // rectangle at the screen's origin, which setBoundsForComponent would apply as a position.)
+    juce::Rectangle<int> wanted (0, 0, width, height);
     if (auto* constrainer = editor->getConstrainer())
-        constrainer->setBoundsForComponent (editor.get(), wanted, false, false, true, true);
-    else
-        editor->setBounds (wanted);
+    {
+        constexpr int unlimited = 1 << 20;
+        constrainer->checkBounds (wanted, editor->getBounds(), { unlimited, unlimited }, false, false, true, true);
+    }
+    editor->setBounds (0, 0, wanted.getWidth(), wanted.getHeight());
 }
 
 unsigned long HostWindow::nativeWindow() const
@@ -43,8 +48,13 @@ void HostWindow::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black);
 }
 
-void HostWindow::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+void HostWindow::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)
 {
-    if (wasResized && &component == editor.get())
+    if (&component != editor.get())
+        return;
+    // The editor fills the window from its top-left corner, whoever moved it.
+    if (wasMoved && editor->getPosition() != juce::Point<int>())
+        editor->setTopLeftPosition (0, 0);
+    if (wasResized)
         setSize (editor->getWidth(), editor->getHeight());
 }

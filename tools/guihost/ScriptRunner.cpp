@@ -23,6 +23,7 @@ const std::map<juce::String, Arity>& commands()
 {
     static const std::map<juce::String, Arity> table {
         { "wait-ms", { 1, 1 } },
+        { "timeout-ms", { 1, 1 } },
         { "units", { 1, 1 } },
         { "mousemove", { 2, 2 } },
         { "click", { 2, 3 } },
@@ -179,7 +180,7 @@ juce::String ScriptRunner::onMessageThread (std::function<juce::String()> functi
 juce::String ScriptRunner::poll (std::function<juce::String()> attempt, int timeoutMs)
 {
     if (timeoutMs < 0)
-        timeoutMs = settings.timeoutMs;
+        timeoutMs = expectationTimeoutMs;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     for (;;)
     {
@@ -460,7 +461,7 @@ juce::String ScriptRunner::pollScreen (juce::Rectangle<int> screenArea,
         if (reason.isEmpty())
             return {};
         const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
-        if (waited > settings.timeoutMs)
+        if (waited > expectationTimeoutMs)
             return reason + " (still so after " + juce::String (juce::roundToInt (waited)) + " ms)";
         onMessageThread (
             [this]
@@ -648,6 +649,17 @@ juce::String ScriptRunner::execute (const GuiStep& step)
     if (command == "wait-ms")
     {
         juce::Thread::sleep (w[1].getIntValue());
+        return {};
+    }
+    if (command == "timeout-ms")
+    {
+        // For what must show at once rather than eventually; "default" returns to --timeout-ms.
+        if (w[1] == "default")
+            expectationTimeoutMs = settings.timeoutMs;
+        else if (isNumber (w[1]) && w[1].getIntValue() >= 0)
+            expectationTimeoutMs = w[1].getIntValue();
+        else
+            return "timeout-ms takes milliseconds or default";
         return {};
     }
     if (command == "units")

@@ -77,6 +77,8 @@ private:
     GuiHostSession& session;
     const std::vector<GuiStep> steps;
     const Settings settings;
+    // How long the expectations are polled; `timeout-ms` changes it for the steps that follow.
+    int expectationTimeoutMs = settings.timeoutMs;
     std::function<void (int)> onFinished;
     RealInput input;
 
