@@ -15,7 +15,8 @@ public:
     void applyIntensityOffset (float offset) { editor.applyIntensityOffset (offset); }
     void showHoverText (const juce::String& text) { editor.showHoverText (text); }
     void showAboutBox() { editor.showAboutBox(); }
-    // What the about box does when clicked: it hides itself, then clears its flag.
+    // An overlay closed the other way round, hidden before its flag is cleared: then the editor's
+    // timer is what brings the sections back.
     void closeAboutBox()
     {
         editor.versionWindow.setVisible (false);

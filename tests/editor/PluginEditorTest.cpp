@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "KnobTestSupport.h"
+#include "MPresetManagerProbe.h"
 #include "PluginEditorProbe.h"
 
 #include "engine/StoredValues.h"
@@ -470,4 +471,50 @@ TEST (PluginEditor, SetDefaultSizeStoresTheSizeInTheDefaultPresetAndTheState)
     std::unique_ptr<juce::AudioProcessorEditor> secondEditor (second->createEditorIfNeeded());
     EXPECT_EQ (secondEditor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 740));
     second->editorBeingDeleted (secondEditor.get());
+}
+
+// A state the host restores while the window is open shows on the message thread's next turn,
+// without a click: the preset name (and the file the arrows step from), the active slot and the
+// copy direction, the strip's range. An EXTRA entry changed alone shows the same way.
+TEST (PluginEditor, ARestoredStateShowsAtOnce)
+{
+    EditorFixture fixture;
+    auto& processor = *fixture.processor;
+    const auto setEntries = [&processor] (const juce::String& name, int range)
+    {
+        processor.setExtraProperty (name, Q58Ids::Extra::presetName, "EXTRA");
+        processor.setExtraProperty (range, Q58Ids::Extra::grStripMaxRange, "EXTRA");
+    };
+    processor.abSlotManager.switchToB();
+    setEntries ("Live\\Bright", -6);
+    juce::MemoryBlock brightInB;
+    processor.getStateInformation (brightInB);
+    processor.abSlotManager.switchToA();
+    setEntries ("Live\\Dark", -8);
+
+    PluginEditorProbe probe (fixture.open());
+    MPresetManagerProbe panel (probe.presetManager());
+    auto& row = probe.utilityRow();
+    auto& strip = probe.meteringRegion().grStrip;
+    const auto shows = [&] (const char* name, bool slotA, int range)
+    {
+        EXPECT_EQ (panel.nameButton().getButtonText(), name);
+        EXPECT_EQ (panel.currentPresetFile(),
+                   processor.presetLibrary.presetsRoot.getChildFile ("Live").getChildFile (juce::String (name) + ".Q58Preset"));
+        EXPECT_EQ (row.abToggle.showsA, slotA);
+        EXPECT_EQ (row.copyButton.getButtonText(), juce::String::fromUTF8 (slotA ? "A\xe2\x86\x92"
+                                                                                   "B"
+                                                                                 : "B\xe2\x86\x92"
+                                                                                   "A"));
+        EXPECT_EQ (strip.getRangeDb(), range);
+    };
+    shows ("Dark", true, -8);
+
+    processor.setStateInformation (brightInB.getData(), (int)brightInB.getSize());
+    KnobTestSupport::dispatchPendingMessages();
+    shows ("Bright", false, -6);
+
+    setEntries ("Live\\Dark", -12);
+    KnobTestSupport::dispatchPendingMessages();
+    shows ("Dark", false, -12);
 }
