@@ -12,5 +12,5 @@ bool isDefaultPresetFile (const juce::File& file);
 juce::String sanitisePresetName (const juce::String& typedName);
 
 // The preset file of a sanitised name in a folder: the name plus the preset extension, whatever
-// dots the name holds.
+// dots the name holds, always directly inside the folder; no file for a name that gives none.
 juce::File presetFileForName (const juce::File& folder, const juce::String& name);

@@ -363,3 +363,37 @@ TEST (PresetTreeModel, DropsOnDisk)
             EXPECT_FALSE (tree.at (path).exists()) << path;
     }
 }
+
+// Names that begin with "~" are names: juce::File::getChildFile would read "~x" as a path of the
+// home or the working folder. The test runs in the home so that such a stray shows there.
+TEST (PresetTreeModel, DropsKeepNamesBeginningWithATildeInTheTargetFolder)
+{
+    PresetTree tree;
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    tree.home.home.setAsCurrentWorkingDirectory();
+    const auto inRoot = [&] (const juce::String& path)
+    { return juce::File (tree.root.getFullPathName() + "/" + path); };
+    for (const auto* path : { "A/~Bass.Q58Preset", "A/~.Q58Preset", "~/k.Q58Preset", "~Keys/k.Q58Preset" })
+    {
+        inRoot (path).getParentDirectory().createDirectory();
+        inRoot (path).replaceWithText (path);
+    }
+    const auto outsideFile = tree.at ("@Outside/~o.Q58Preset");
+    outsideFile.replaceWithText ("outside");
+    const auto outsideBefore = tree.outsideTheRoot();
+    const DropTarget intoB { tree.at ("B"), tree.root, true };
+
+    EXPECT_TRUE (dropPresets (intoB, { inRoot ("A/~Bass.Q58Preset") }, false).succeeded);
+    EXPECT_TRUE (dropPresets (intoB, { inRoot ("A/~.Q58Preset") }, true).succeeded);
+    EXPECT_TRUE (dropFolder (intoB, inRoot ("~"), false).succeeded);
+    EXPECT_TRUE (dropFolder (intoB, inRoot ("~Keys"), true).succeeded);
+    EXPECT_TRUE (importOutsideFiles (intoB, { outsideFile.getFullPathName() }).succeeded);
+    previousWorkingFolder.setAsCurrentWorkingDirectory();
+
+    for (const auto* path : { "B/~Bass.Q58Preset", "B/~.Q58Preset", "A/~.Q58Preset", "B/~/k.Q58Preset",
+                              "B/~Keys/k.Q58Preset", "~Keys/k.Q58Preset", "B/~o.Q58Preset" })
+        EXPECT_TRUE (inRoot (path).existsAsFile()) << path;
+    for (const auto* path : { "A/~Bass.Q58Preset", "~" })
+        EXPECT_FALSE (inRoot (path).exists()) << path;
+    EXPECT_EQ (tree.outsideTheRoot(), outsideBefore);
+}
