@@ -62,9 +62,11 @@ void forEachVisibleSubFolder (const juce::File& folder, const std::function<bool
     }
 }
 
+// Only a path from the top of the file system: juce::File would read "~x" as the home's or the
+// working folder's.
 juce::File fileFromPathText (const juce::String& text)
 {
-    return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+    return text.startsWithChar ('/') ? juce::File (text) : juce::File();
 }
 
 //==================================================================================================

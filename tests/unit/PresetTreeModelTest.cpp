@@ -215,10 +215,17 @@ TEST (PresetTreeModel, DragDescriptionsRoundTripAndMalformedOnesAreNeitherKind)
         EXPECT_EQ (readDragDescription (malformed).kind, DragDescription::Kind::none)
             << juce::JSON::toString (malformed);
 
-    // A relative path names no file rather than one in the working folder.
-    const auto relative = readDragDescription (object ("dir", "path", "A"));
-    EXPECT_EQ (relative.kind, DragDescription::Kind::folder);
-    EXPECT_EQ (relative.folder, juce::File());
+    // A relative path names no file rather than one in the working folder, nor does one that
+    // begins with "~" name the home or another user's.
+    for (const auto* path : { "A", "~", "~/A", "~root" })
+    {
+        const auto relative = readDragDescription (object ("dir", "path", path));
+        EXPECT_EQ (relative.kind, DragDescription::Kind::folder) << path;
+        EXPECT_EQ (relative.folder, juce::File()) << path;
+    }
+    const auto tilde = readDragDescription (object ("files", "paths", juce::Array<juce::var> { "~/A.Q58Preset" }));
+    ASSERT_EQ (tilde.presets.size(), 1);
+    EXPECT_EQ (tilde.presets[0], juce::File());
 }
 
 //==================================================================================================
