@@ -11,8 +11,8 @@ enum class TrashOutcome
     failed       // the trash is there but the move failed (rights, a missing file): nothing moved
 };
 
-// Moves a file or folder into the desktop's trash as the freedesktop.org trash specification
-// lays it out (GIO): the trash folders are made when missing, an info/*.trashinfo record keeps the
+// Moves a file or folder into the desktop's trash as the freedesktop.org trash standard lays
+// it out (GIO): the trash folders are made when missing, an info/*.trashinfo record keeps the
 // original path, and a file on another volume goes to that volume's trash instead of being copied.
 TrashOutcome moveToTrash (const juce::File& path);
 } // namespace Platform

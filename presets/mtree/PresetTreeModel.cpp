@@ -135,10 +135,10 @@ bool copyFolderKeepingLinks (const juce::File& source, const juce::File& destina
     {
         const auto file = entry.getFile();
         const auto copy = Platform::childOf (destination, file.getFileName());
-        bool copied = false;
         if (copy == juce::File())
-            copied = false;
-        else if (file.isSymbolicLink())
+            return false;
+        bool copied = false;
+        if (file.isSymbolicLink())
             copied = juce::File::createSymbolicLink (copy, file.getNativeLinkedTarget(), false);
         else if (entry.isDirectory())
             copied = copyFolderKeepingLinks (file, copy);

@@ -199,7 +199,7 @@ TEST (PlatformFiles, FreeChildrenCountOnAndTemporaryNamesAreShortAndHidden)
 
 namespace
 {
-// What the trash specification stores as Path=: the absolute path with every byte but the
+// What the freedesktop.org trash stores as Path=: the absolute path with every byte but the
 // unreserved characters and '/' written as %XX.
 juce::String escapedForTrash (const juce::String& path)
 {

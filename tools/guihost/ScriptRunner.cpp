@@ -959,7 +959,7 @@ juce::String ScriptRunner::expectTrashed (const GuiStep& step)
     if (!path)
         return "paths start with ~/ or /";
 
-    // The home trash of the freedesktop.org trash specification, in the test's data folder.
+    // The home trash of the freedesktop.org trash standard, in the test's data folder.
     const auto dataHome =
         juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", juce::File ("~/.local/share").getFullPathName());
     const auto trash = juce::File (dataHome).getChildFile ("Trash");
