@@ -6,6 +6,53 @@
 
 namespace Platform
 {
+juce::File childOf (const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/') ||
+        name.containsChar (0))
+        return {};
+
+    // Joined as text: the result is an absolute path, so nothing in the name is expanded.
+    const juce::File child (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+    if (child.getParentDirectory() != folder || child.getFileName() != name)
+        return {};
+    return child;
+}
+
+juce::File freeChildOf (const juce::File& folder, const juce::String& stem, const juce::String& suffix)
+{
+    auto candidate = childOf (folder, stem + suffix);
+    if (candidate == juce::File() || !isOccupied (candidate))
+        return candidate;
+
+    auto prefix = stem;
+    int number = 1;
+    const auto open = prefix.lastIndexOfChar ('(');
+    const auto close = prefix.lastIndexOfChar (')');
+    if (prefix.trim().endsWithChar (')') && open > 0 && close > open &&
+        prefix.substring (open + 1, close).containsOnly ("0123456789"))
+    {
+        number = prefix.substring (open + 1, close).getIntValue();
+        prefix = prefix.substring (0, open);
+    }
+
+    do
+        candidate = childOf (folder, prefix + "(" + juce::String (++number) + ")" + suffix);
+    while (candidate != juce::File() && isOccupied (candidate));
+    return candidate;
+}
+
+juce::File freeTemporaryChildOf (const juce::File& folder)
+{
+    for (;;)
+    {
+        const auto candidate =
+            childOf (folder, ".q58-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()) + ".tmp");
+        if (candidate == juce::File() || !isOccupied (candidate))
+            return candidate;
+    }
+}
+
 bool exists (const juce::File& path)
 {
     return path != juce::File() && path.exists();
@@ -69,9 +116,8 @@ bool renameWithoutReplacing (const juce::File& source, const juce::File& target)
     if (!isSameFile (source, target) || source.getParentDirectory() != target.getParentDirectory())
         return false;
 
-    const auto step =
-        source.getParentDirectory().getNonexistentChildFile ("." + source.getFileName() + "_rename", ".tmp", false);
-    if (!renameNoReplace (source, step))
+    const auto step = freeTemporaryChildOf (source.getParentDirectory());
+    if (step == juce::File() || !renameNoReplace (source, step))
         return false;
     if (renameNoReplace (step, target))
         return true;

@@ -5,6 +5,19 @@
 // File-system questions and the one copy the plug-in makes, with the semantics its callers expect.
 namespace Platform
 {
+// The entry of that name directly inside the folder, built without reading the name as a path:
+// juce::File::getChildFile takes "~", "~user/x" and "/x" as paths of their own. No file when the
+// folder is none or the name is no single entry name ("", ".", "..", or holding a separator).
+juce::File childOf (const juce::File& folder, const juce::String& name);
+
+// The first free child: stem + suffix, else stem + "(2)" + suffix and on, counting on from a
+// bracketed number the stem already ends with. Checked as childOf; no file when it gives none.
+juce::File freeChildOf (const juce::File& folder, const juce::String& stem, const juce::String& suffix);
+
+// A free hidden name in the folder for a file that is written or moved through it: short, so a
+// target name that fits the file system leaves room for it, and never a preset's extension.
+juce::File freeTemporaryChildOf (const juce::File& folder);
+
 // Whether a file or folder of that path exists (an empty path never does).
 bool exists (const juce::File& path);
 

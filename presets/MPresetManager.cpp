@@ -5,8 +5,10 @@
 #include "engine/PluginProcessor.h"
 #include "engine/StateBlob.h"
 #include "platform/PlatformFiles.h"
+#include "platform/PlatformTrash.h"
 #include "presets/CurrentPresetPath.h"
 #include "presets/PresetFileWriter.h"
+#include "presets/PresetLibrary.h"
 #include "presets/PresetNameRules.h"
 #include "presets/mtree/FavoritesTreeItem.h"
 #include "presets/mtree/MTreeViewItem.h"
@@ -24,6 +26,21 @@ bool hasNoModifiers (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     return !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
+}
+
+// Into the desktop's trash; deleted for good only where the desktop has no usable trash.
+bool trashOrDelete (const juce::File& entry)
+{
+    switch (Platform::moveToTrash (entry))
+    {
+        case Platform::TrashOutcome::trashed:
+            return true;
+        case Platform::TrashOutcome::unavailable:
+            return entry.isDirectory() ? entry.deleteRecursively (false) : entry.deleteFile();
+        case Platform::TrashOutcome::failed:
+            break;
+    }
+    return false;
 }
 
 int countAncestors (const MTreeViewItem& item)
@@ -701,7 +718,18 @@ void MPresetManager::wireButtonsAndPanels()
     renameButton.onClick = [this] { onRenameClicked(); };
     deleteButton.onClick = [this] { onDeleteClicked(); };
 
-    overwritePanel.onConfirm = [this] { overwriteCurrentPreset(); };
+    // Confirming acts only on what the question named; a notice has nothing armed.
+    overwritePanel.onConfirm = [this]
+    {
+        if (pendingOverwrite)
+            overwriteCurrentPreset();
+        else
+            overwritePanel.setVisible (false);
+    };
+    overwritePanel.onHidden = [this] { pendingOverwrite = nullptr; };
+    saveAsPanel.onHidden = [this] { pendingNameAction = nullptr; };
+    deletePanel.onHidden = [this] { pendingDeleteEntry = juce::File(); };
+    renamePanel.onHidden = [this] { pendingRenameEntry = juce::File(); };
     overwritePanel.onCancel = [this]
     {
         overwritePanel.setVisible (false);
@@ -730,8 +758,10 @@ void MPresetManager::wireButtonsAndPanels()
 
     renamePanel.onSave = [this] (juce::String text)
     {
-        renameSelected (text);
+        const auto entry = pendingRenameEntry;
         renamePanel.setVisible (false);
+        if (entry != juce::File())
+            renameEntry (entry, text);
     };
     renamePanel.onCancel = [this]
     {
@@ -745,8 +775,10 @@ void MPresetManager::wireButtonsAndPanels()
     };
     deletePanel.onConfirm = [this]
     {
-        deleteSelected();
+        const auto entry = pendingDeleteEntry;
         deletePanel.setVisible (false);
+        if (entry != juce::File())
+            deleteEntry (entry);
     };
     deletePanel.onCancel = [this]
     {
@@ -789,6 +821,7 @@ void MPresetManager::onSaveClicked()
         {
             overwritePanel.setNoticeOnly (false);
             overwritePanel.setMessage ("Overwrite the preset '" + presetDisplayName (file) + "'?");
+            pendingOverwrite = [this, file] { overwriteSelectedPreset (file); };
         }
         return;
     }
@@ -910,9 +943,9 @@ void MPresetManager::saveWithName (juce::String text)
     }
 
     saveAsPanel.setVisible (false);
-    pendingOverwrite = [this, target] { overwriteSelectedPreset (target); };
     overwritePanel.setNoticeOnly (false);
     overwritePanel.setMessage ("Overwrite the preset '" + name + "'?");
+    pendingOverwrite = [this, target] { overwriteSelectedPreset (target); };
     resized();
 }
 
@@ -940,7 +973,7 @@ void MPresetManager::savePresetAs (juce::String text)
 
     auto target = presetFileForName (folder, name);
     if (target.existsAsFile())
-        target = folder.getNonexistentChildFile (name, Q58Ids::presetExtension, true);
+        target = Platform::freeChildOf (folder, name, Q58Ids::presetExtension);
 
     if (!writePreset (target))
     {
@@ -969,7 +1002,7 @@ void MPresetManager::onRenameClicked()
     if (file == juce::File() || !file.existsAsFile())
         return;
 
-    if (presetDisplayName (file).equalsIgnoreCase ("Default"))
+    if (isProtectedDefault (file))
     {
         renameWarningPanel.setNoticeOnly (true);
         renameWarningPanel.setMessage ("Cannot rename the Default Preset!");
@@ -980,15 +1013,12 @@ void MPresetManager::onRenameClicked()
 
 void MPresetManager::showRenamePanel()
 {
-    if (presetList.getSelectedRow() < 0)
+    const auto entry = selectedEntry();
+    if (presetList.getSelectedRow() < 0 ? isRenamableFolder (entry) : entry.existsAsFile())
     {
-        if (isRenamableFolder (listModel.folder))
-            toggleRenamePanel (listModel.folder.getFileName());
-        return;
+        pendingRenameEntry = entry;
+        toggleRenamePanel (entry.isDirectory() ? entry.getFileName() : presetDisplayName (entry));
     }
-
-    if (const auto file = selectedRowFile(); file != juce::File() && file.existsAsFile())
-        toggleRenamePanel (presetDisplayName (file));
 }
 
 void MPresetManager::toggleRenamePanel (const juce::String& text)
@@ -1000,19 +1030,29 @@ void MPresetManager::toggleRenamePanel (const juce::String& text)
     resized();
 }
 
+juce::File MPresetManager::selectedEntry() const
+{
+    return presetList.getSelectedRow() < 0 ? listModel.folder : selectedRowFile();
+}
+
 void MPresetManager::renameSelected (juce::String text)
 {
-    if (presetList.getSelectedRow() < 0)
+    renameEntry (selectedEntry(), text);
+}
+
+void MPresetManager::renameEntry (const juce::File& entry, const juce::String& text)
+{
+    if (entry.isDirectory())
     {
-        const auto folder = listModel.folder;
+        const auto folder = entry;
         if (!isRenamableFolder (folder))
             return;
         const auto name = sanitisePresetName (text);
         if (name.isEmpty())
             return;
 
-        const auto target = folder.getParentDirectory().getChildFile (name);
-        if (target.getFullPathName() == folder.getFullPathName())
+        const auto target = Platform::childOf (folder.getParentDirectory(), name);
+        if (target == juce::File() || target.getFullPathName() == folder.getFullPathName())
             return;
         // Only the folder itself under another spelling may sit at the target: a move onto
         // anything else would replace it.
@@ -1031,15 +1071,15 @@ void MPresetManager::renameSelected (juce::String text)
         return;
     }
 
-    const auto file = selectedChangeablePreset();
-    if (file == juce::File())
+    const auto file = entry;
+    if (!isChangeablePreset (file))
         return;
     const auto name = sanitisePresetName (text);
     if (name.isEmpty())
         return;
 
     const auto target = presetFileForName (file.getParentDirectory(), name);
-    if (target.getFullPathName() == file.getFullPathName())
+    if (target == juce::File() || target.getFullPathName() == file.getFullPathName())
         return;
     if (Platform::isOccupied (target) && !Platform::isSameFile (file, target))
     {
@@ -1079,12 +1119,16 @@ void MPresetManager::renameSelected (juce::String text)
     updateDeleteButton();
 }
 
-juce::File MPresetManager::selectedChangeablePreset() const
+bool MPresetManager::isChangeablePreset (const juce::File& file) const
 {
-    const auto file = selectedRowFile();
-    if (file == juce::File() || !file.existsAsFile() || presetDisplayName (file).equalsIgnoreCase ("Default"))
-        return {};
-    return file;
+    return file != juce::File() && file.existsAsFile() && isInsidePresetsRoot (file) && !isProtectedDefault (file);
+}
+
+bool MPresetManager::isProtectedDefault (const juce::File& file) const
+{
+    // Only the file the library loads as the Default; "default" beside it, or a Default in a
+    // sub-folder, is a preset like any other and may go.
+    return PresetLibrary::isTheDefaultPreset (presetsRoot, file);
 }
 
 void MPresetManager::listFolderAfterChange (const juce::File& folder)
@@ -1109,6 +1153,7 @@ void MPresetManager::onDeleteClicked()
         const auto question = "Delete folder '" + folder.getFileName() + "'?";
         deletePanel.setNoticeOnly (false);
         deletePanel.setMessage (contents.isEmpty() ? question : question + " \r It is not empty");
+        pendingDeleteEntry = folder;
         return;
     }
 
@@ -1117,37 +1162,44 @@ void MPresetManager::onDeleteClicked()
         return;
 
     const auto name = presetDisplayName (file);
-    if (name.equalsIgnoreCase ("Default"))
+    if (isProtectedDefault (file))
     {
         deletePanel.setNoticeOnly (true);
         deletePanel.setMessage ("Cannot delete the Default Preset!");
+        pendingDeleteEntry = juce::File();
         return;
     }
     deletePanel.setNoticeOnly (false);
     deletePanel.setMessage ("Delete preset '" + name + "'?");
+    pendingDeleteEntry = file;
 }
 
 void MPresetManager::deleteSelected()
 {
-    if (presetList.getSelectedRow() < 0)
+    deleteEntry (selectedEntry());
+}
+
+void MPresetManager::deleteEntry (const juce::File& entry)
+{
+    if (entry.isDirectory())
     {
-        const auto folder = listModel.folder;
+        const auto folder = entry;
         if (!isRenamableFolder (folder))
             return;
         const auto parent = folder.getParentDirectory();
-        if (!folder.moveToTrash() && !folder.deleteRecursively (false))
+        if (!trashOrDelete (folder))
             return;
 
         listFolderAfterChange (parent);
         return;
     }
 
-    const auto file = selectedChangeablePreset();
-    if (file == juce::File())
+    const auto file = entry;
+    if (!isChangeablePreset (file))
         return;
 
     // The favourite goes only with the file: a preset that could not be deleted keeps its star.
-    if (!file.moveToTrash() && !file.deleteFile())
+    if (!trashOrDelete (file))
         return;
 
     if (const auto path = file.getFullPathName(); listModel.isFavourite (path))
@@ -1178,11 +1230,11 @@ void MPresetManager::createNewFolder()
     if (!parent.isDirectory())
         parent.createDirectory();
 
-    auto candidate = parent.getChildFile ("New Folder");
+    auto candidate = Platform::childOf (parent, "New Folder");
     for (int n = 2; Platform::isOccupied (candidate); ++n)
-        candidate = parent.getChildFile ("New Folder (" + juce::String (n) + ")");
+        candidate = Platform::childOf (parent, "New Folder (" + juce::String (n) + ")");
 
-    if (!candidate.createDirectory().wasOk() || !candidate.isDirectory())
+    if (candidate == juce::File() || !candidate.createDirectory().wasOk() || !candidate.isDirectory())
         return;
 
     listFolderAfterChange (candidate);

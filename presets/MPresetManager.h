@@ -109,8 +109,13 @@ private:
     bool isInsidePresetsRoot (const juce::File& file) const;
     bool isRenamableFolder (const juce::File& folder) const;
     juce::File selectedRowFile() const;
-    // The selected row's preset when it exists and is not a Default preset, else no file.
-    juce::File selectedChangeablePreset() const;
+    // An existing preset inside the root that is not the Default preset.
+    bool isChangeablePreset (const juce::File& file) const;
+    bool isProtectedDefault (const juce::File& file) const;
+    // What Rename and Delete act on: the selected row's file, or with no row the listed folder.
+    juce::File selectedEntry() const;
+    void renameEntry (const juce::File& entry, const juce::String& text);
+    void deleteEntry (const juce::File& entry);
     void listFolderAfterChange (const juce::File& folder);
     juce::File storedPresetFile();
     juce::Rectangle<int> dotArea() const;
@@ -155,6 +160,9 @@ private:
     SaveAsInlinePanel saveAsPanel, renamePanel;
     std::function<void()> pendingOverwrite;
     std::function<void (juce::String)> pendingNameAction;
+    // What the shown delete question and rename entry name; each is forgotten when its panel hides,
+    // so a confirmation never acts on anything but what was shown.
+    juce::File pendingDeleteEntry, pendingRenameEntry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MPresetManager)
 };

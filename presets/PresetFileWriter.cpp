@@ -1,5 +1,7 @@
 #include "presets/PresetFileWriter.h"
 
+#include "platform/PlatformFiles.h"
+
 bool PresetFileWriter::write (const juce::File& target, const juce::MemoryBlock& bytes)
 {
     return write (target, bytes.getData(), bytes.getSize());
@@ -13,10 +15,11 @@ bool PresetFileWriter::write (const juce::File& target, const void* data, size_t
     if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return false;
 
-    // Not the preset extension, so that no listing of preset files ever shows a half-written one.
-    const auto temporaryPath = target.getParentDirectory().getNonexistentChildFile (
-        "." + target.getFileName() + "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-        ".tmp", false);
+    // A short name of its own: one built from the target's name would not fit where the target
+    // just does.
+    const auto temporaryPath = Platform::freeTemporaryChildOf (target.getParentDirectory());
+    if (temporaryPath == juce::File())
+        return false;
     const juce::TemporaryFile temporary (target, temporaryPath); // deletes what is left of it
 
     if (! writeCompletely (temporary.getFile(), data, numBytes))

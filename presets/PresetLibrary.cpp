@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/PluginProcessor.h"
 #include "engine/StateBlob.h"
+#include "platform/PlatformFiles.h"
 #include "platform/PlatformFolders.h"
 #include "presets/PresetFileWriter.h"
 
@@ -138,7 +139,17 @@ juce::Array<juce::File> PresetLibrary::findRootPresetFiles() const
 
 juce::File PresetLibrary::findDefaultPreset() const
 {
-    return chooseDefaultPreset (findRootPresetFiles());
+    return findDefaultPreset (presetsRoot);
+}
+
+juce::File PresetLibrary::findDefaultPreset (const juce::File& root)
+{
+    return chooseDefaultPreset (presetFilesIn (root, false));
+}
+
+bool PresetLibrary::isTheDefaultPreset (const juce::File& root, const juce::File& file)
+{
+    return file != juce::File() && isDefaultPresetName (file) && file == findDefaultPreset (root);
 }
 
 //==================================================================================================
@@ -175,7 +186,7 @@ juce::Array<juce::File> PresetLibrary::createDefaultPresetIfMissing (juce::Array
     // An empty Default in the root is rebuilt under its own name, so no second spelling appears.
     const auto target = (existing != juce::File() && existing.getParentDirectory() == presetsRoot)
                             ? existing
-                            : presetsRoot.getChildFile (defaultPresetFileName());
+                            : Platform::childOf (presetsRoot, defaultPresetFileName());
 
     if (presetsRoot.createDirectory().failed())
         return files;

@@ -43,6 +43,11 @@ public:
     // spelling, else the first one listed.
     static juce::File chooseDefaultPreset (const juce::Array<juce::File>& files);
 
+    // The file a library with this root uses as its Default preset, or no file; whether a file is
+    // that one (the same path). Only this file is kept from being renamed, deleted or moved.
+    static juce::File findDefaultPreset (const juce::File& root);
+    static bool isTheDefaultPreset (const juce::File& root, const juce::File& file);
+
     static juce::String defaultPresetFileName(); // "Default.Q58Preset"
 
     static constexpr double defaultWindowWidth = 780.0;

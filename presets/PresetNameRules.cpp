@@ -1,6 +1,7 @@
 #include "presets/PresetNameRules.h"
 
 #include "engine/ParameterIds.h"
+#include "platform/PlatformFiles.h"
 #include "presets/mtree/PresetDisplayName.h"
 
 bool isDefaultPresetFile (const juce::File& file)
@@ -27,5 +28,5 @@ juce::String sanitisePresetName (const juce::String& typedName)
 
 juce::File presetFileForName (const juce::File& folder, const juce::String& name)
 {
-    return folder.getChildFile (name + Q58Ids::presetExtension);
+    return Platform::childOf (folder, name + Q58Ids::presetExtension);
 }

@@ -2,8 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-// The Default preset is any existing file whose shown name is "Default" ignoring case, in any
-// folder and with any extension; it can be neither renamed, deleted, moved nor copied.
+// Whether an existing file is shown as "Default" ignoring case, in any folder and with any
+// extension: the name rule only. The one file kept from being renamed, deleted or moved is the
+// library's own Default (PresetLibrary::isTheDefaultPreset).
 bool isDefaultPresetFile (const juce::File& file);
 
 // A typed name made usable as a preset's file name: trimmed, free of control characters and of the
@@ -12,5 +13,5 @@ bool isDefaultPresetFile (const juce::File& file);
 juce::String sanitisePresetName (const juce::String& typedName);
 
 // The preset file of a sanitised name in a folder: the name plus the preset extension, whatever
-// dots the name holds.
+// dots the name holds, always directly inside the folder; no file for a name that gives none.
 juce::File presetFileForName (const juce::File& folder, const juce::String& name);

@@ -66,3 +66,9 @@ void SaveAsInlinePanel::resized()
     InlinePanelParts::placeButton (cancelButton, cancelLookAndFeel, 0.3f, getWidth(), getHeight());
     InlinePanelParts::placeButton (confirmButton, confirmLookAndFeel, 0.5f, getWidth(), getHeight());
 }
+
+void SaveAsInlinePanel::visibilityChanged()
+{
+    if (!isVisible() && onHidden)
+        onHidden();
+}

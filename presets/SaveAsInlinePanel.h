@@ -19,6 +19,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     juce::TextEditor nameEditor;
     LAFs::ButtonLAF confirmLookAndFeel { LAFs::ButtonLAF::textStyle };
@@ -27,6 +28,9 @@ public:
     juce::ToggleButton cancelButton;
     std::function<void (juce::String)> onSave;
     std::function<void()> onCancel;
+    // Called whenever the panel is hidden, by its own buttons or by anything else: what it asked
+    // about is then no longer asked.
+    std::function<void()> onHidden;
 
 private:
     void applyEditorFont();

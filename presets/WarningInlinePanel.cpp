@@ -57,3 +57,9 @@ void WarningInlinePanel::resized()
     InlinePanelParts::placeButton (confirmButton, confirmLookAndFeel, noticeOnly ? 0.4f : 0.5f, getWidth(),
                                    getHeight());
 }
+
+void WarningInlinePanel::visibilityChanged()
+{
+    if (!isVisible() && onHidden)
+        onHidden();
+}

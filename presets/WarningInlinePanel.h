@@ -22,6 +22,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     LAFs::ButtonLAF confirmLookAndFeel { LAFs::ButtonLAF::textStyle };
     LAFs::ButtonLAF cancelLookAndFeel { LAFs::ButtonLAF::textStyle };
@@ -29,6 +30,9 @@ public:
     juce::ToggleButton cancelButton;
     std::function<void()> onConfirm;
     std::function<void()> onCancel;
+    // Called whenever the panel is hidden, by its own buttons or by anything else: what it asked
+    // about is then no longer asked.
+    std::function<void()> onHidden;
 
 private:
     juce::String message;

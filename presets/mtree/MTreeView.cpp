@@ -490,6 +490,13 @@ public:
 
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override
     {
+        // Rows are as wide as the tree and there is no sideways scroll bar to bring the view back,
+        // so nothing (a drag's auto-scroll included) may leave it scrolled sideways.
+        if (newVisibleArea.getX() != 0)
+        {
+            setViewPosition (0, newVisibleArea.getY());
+            return;
+        }
         const auto scrolledSideways = newVisibleArea.getX() != lastViewX;
         lastViewX = newVisibleArea.getX();
         refreshContent (scrolledSideways);
@@ -571,19 +578,27 @@ struct MTreeView::InsertPoint
         }
 
         const auto dropY = point.y;
+        const auto* rowItem = item;
         auto itemPos = item->getItemPosition (true);
         insertIndex = item->getIndexInParent();
         point.y = itemPos.getY();
+        const auto isInterested = [&] (MTreeViewItem& candidate) {
+            return files.isEmpty() ? candidate.isInterestedInDragSource (details)
+                                   : candidate.isInterestedInFileDrag (files);
+        };
+        const auto targetItself = [&]
+        {
+            insertIndex = 0;
+            // The item's own row: an open item's position spans its sub-items too.
+            point = { itemPos.getX() + tree.getIndentSize(), itemPos.getY() + item->getItemHeight() };
+        };
 
         if (item->getNumSubItems() == 0 || !item->isOpen())
         {
-            const auto interested =
-                files.isEmpty() ? item->isInterestedInDragSource (details) : item->isInterestedInFileDrag (files);
             const auto quarter = itemPos.getHeight() / 4;
-            if (interested && dropY > itemPos.getY() + quarter && dropY < itemPos.getBottom() - quarter)
+            if (isInterested (*item) && dropY > itemPos.getY() + quarter && dropY < itemPos.getBottom() - quarter)
             {
-                insertIndex = 0;
-                point = { itemPos.getX() + tree.getIndentSize(), itemPos.getBottom() };
+                targetItself();
                 return;
             }
         }
@@ -602,6 +617,16 @@ struct MTreeView::InsertPoint
         }
 
         point.x = itemPos.getX();
+
+        // A hidden root has no row to drop on: a drop on a top-level row (the open presets root
+        // with its folders) that would go to it goes into that row's item, when the item takes it.
+        if (auto* parent = item->getParentItem(); item == rowItem && parent != nullptr &&
+                                                  parent == tree.getRootItem() && !tree.isRootItemVisible() &&
+                                                  isInterested (*item))
+        {
+            targetItself();
+            return;
+        }
         item = item->getParentItem();
     }
 

@@ -62,9 +62,11 @@ void forEachVisibleSubFolder (const juce::File& folder, const std::function<bool
     }
 }
 
+// Only a path from the top of the file system: juce::File would read "~x" as the home's or the
+// working folder's.
 juce::File fileFromPathText (const juce::String& text)
 {
-    return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+    return text.startsWithChar ('/') ? juce::File (text) : juce::File();
 }
 
 //==================================================================================================
@@ -88,7 +90,7 @@ juce::File resolved (const juce::File& file)
 juce::File locationOf (const juce::File& entry)
 {
     const auto folder = resolved (entry.getParentDirectory());
-    return folder == juce::File() ? juce::File() : folder.getChildFile (entry.getFileName());
+    return Platform::childOf (folder, entry.getFileName());
 }
 
 bool liesInsideRoot (const juce::File& entry, const juce::File& presetsRoot)
@@ -108,10 +110,12 @@ bool isUsableTarget (const DropTarget& target)
     return root != juce::File() && folder != juce::File() && (folder == root || folder.isAChildOf (root));
 }
 
-bool isDroppablePreset (const juce::File& file)
+// Only the root's Default is the one every instance loads; a Default elsewhere, or another
+// spelling beside it, is a preset like any other.
+bool isDroppablePreset (const juce::File& file, const juce::File& presetsRoot)
 {
     return file != juce::File() && file.existsAsFile() && PresetLibrary::isPresetFile (file) &&
-           ! PresetLibrary::isDefaultPresetName (file);
+           !PresetLibrary::isTheDefaultPreset (presetsRoot, file);
 }
 
 // A dangling link counts as taken too: replacing it would be writing over something.
@@ -130,7 +134,9 @@ bool copyFolderKeepingLinks (const juce::File& source, const juce::File& destina
     for (const auto& entry : juce::RangedDirectoryIterator (source, false, "*", juce::File::findFilesAndDirectories))
     {
         const auto file = entry.getFile();
-        const auto copy = destination.getChildFile (file.getFileName());
+        const auto copy = Platform::childOf (destination, file.getFileName());
+        if (copy == juce::File())
+            return false;
         bool copied = false;
         if (file.isSymbolicLink())
             copied = juce::File::createSymbolicLink (copy, file.getNativeLinkedTarget(), false);
@@ -152,9 +158,10 @@ bool transferEach (const juce::Array<juce::File>& files, const juce::File& folde
     bool allWent = true;
     for (const auto& file : files)
     {
-        const auto destination = folder.getChildFile (file.getFileName());
-        const bool went = ! isTaken (destination) &&
-                          (copy ? Platform::copyFileNoOverwrite (file, destination) : file.moveFileTo (destination));
+        const auto destination = Platform::childOf (folder, file.getFileName());
+        const bool went = destination != juce::File() && !isTaken (destination) &&
+                          (copy ? Platform::copyFileNoOverwrite (file, destination)
+                                : Platform::renameWithoutReplacing (file, destination));
         allWent = allWent && went;
     }
     return allWent;
@@ -329,7 +336,8 @@ bool acceptsPresets (const DropTarget& target, const juce::Array<juce::File>& pr
     // A move takes the file out of its folder, so only files of the presets root may be moved.
     return std::all_of (presets.begin(), presets.end(),
                         [&] (const juce::File& preset) {
-                            return isDroppablePreset (preset) && (copy || liesInsideRoot (preset, target.presetsRoot));
+                            return isDroppablePreset (preset, target.presetsRoot) &&
+                                   (copy || liesInsideRoot (preset, target.presetsRoot));
                         });
 }
 
@@ -353,7 +361,8 @@ bool acceptsOutsideFiles (const DropTarget& target, const juce::StringArray& pat
     if (! isUsableTarget (target))
         return false;
     return std::all_of (paths.begin(), paths.end(),
-                        [] (const juce::String& path) { return isDroppablePreset (fileFromPathText (path)); });
+                        [&] (const juce::String& path)
+                        { return isDroppablePreset (fileFromPathText (path), target.presetsRoot); });
 }
 
 //==================================================================================================
@@ -363,8 +372,8 @@ DropResult dropFolder (const DropTarget& target, const juce::File& folder, bool 
     if (! acceptsFolder (target, folder))
         return result;
 
-    const auto destination = target.folder.getChildFile (folder.getFileName());
-    if (isTaken (destination))
+    const auto destination = Platform::childOf (target.folder, folder.getFileName());
+    if (destination == juce::File() || isTaken (destination))
     {
         result.failed = true;
         result.warningTitle = moveFolderTitle;
@@ -373,7 +382,8 @@ DropResult dropFolder (const DropTarget& target, const juce::File& folder, bool 
     }
 
     // A copy that fails part-way leaves what it copied.
-    const bool done = copy ? copyFolderKeepingLinks (folder, destination) : folder.moveFileTo (destination);
+    const bool done =
+        copy ? copyFolderKeepingLinks (folder, destination) : Platform::renameWithoutReplacing (folder, destination);
     result.succeeded = done;
     result.refreshDue = done;
     result.failed = ! done;

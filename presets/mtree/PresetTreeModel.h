@@ -46,7 +46,8 @@ struct DragDescription
     juce::Array<juce::File> presets; // Kind::presets, never empty
 };
 
-// A path that is not absolute names no file: it would otherwise resolve against the working folder.
+// A path that does not start at the top of the file system names no file: it would otherwise
+// resolve against the working folder or, beginning with "~", a home folder.
 DragDescription readDragDescription (const juce::var& description);
 
 //==================================================================================================

@@ -201,6 +201,16 @@ TEST_F (MPresetManagerTest, TheTreeScrollsOnlyUpAndDown)
     const juce::MouseWheelDetails sideways { -1.0f, 0.0f, false, false, false };
     viewport->mouseWheelMove (KnobTestSupport::eventOn (*viewport, { 20.0f, 20.0f }), sideways);
     EXPECT_EQ (viewport->getViewPositionX(), 0);
+
+    // So does a drag that passes the tree's right edge (its auto-scroll), and any other road.
+    auto& tree = probe->tree();
+    const juce::var dragged ("dragged");
+    for (int step = 0; step < 5; ++step)
+        tree.itemDragMove ({ dragged, &tree, { tree.getWidth() - 2, tree.getHeight() / 2 } });
+    tree.itemDragExit ({ dragged, &tree, { tree.getWidth() + 10, tree.getHeight() / 2 } });
+    EXPECT_EQ (viewport->getViewPositionX(), 0);
+    viewport->setViewPosition (10, 0);
+    EXPECT_EQ (viewport->getViewPositionX(), 0);
 }
 
 //==================================================================================================
@@ -1140,8 +1150,11 @@ private:
 };
 } // namespace
 
-TEST_F (MPresetManagerTest, WithoutATrashAPresetIsDeletedOutright)
+// A home that never had a trash gets one: the preset is restorable, not gone for good.
+TEST_F (MPresetManagerTest, WithoutATrashFolderTheDeleteMakesOneAndKeepsTheRecord)
 {
+    const auto trash = home.home.getChildFile (".local/share/Trash");
+    ASSERT_FALSE (trash.exists());
     const auto mix = writePreset ("Mix", 1.0f);
     open();
     manager->openBrowser();
@@ -1150,6 +1163,8 @@ TEST_F (MPresetManagerTest, WithoutATrashAPresetIsDeletedOutright)
     probe->deletePanel().onConfirm();
     EXPECT_FALSE (mix.exists());
     EXPECT_EQ (probe->model().indexOfFile (mix), -1);
+    EXPECT_TRUE (trash.getChildFile ("files/Mix.Q58Preset").existsAsFile());
+    EXPECT_TRUE (trash.getChildFile ("info/Mix.Q58Preset.trashinfo").loadFileAsString().contains ("/Mix.Q58Preset\n"));
 }
 
 TEST_F (MPresetManagerTest, APresetThatCannotBeDeletedKeepsItsStar)
@@ -1223,4 +1238,198 @@ TEST_F (MPresetManagerTest, DeletingAFavouriteInTheFavouritesViewListsTheFolderL
     EXPECT_EQ (listedNames(), juce::StringArray ("Pads"));
     EXPECT_TRUE (probe->model().favourites.isEmpty());
     EXPECT_EQ (probe->list().getSelectedRow(), -1);
+}
+
+//==================================================================================================
+// The rows beside an inline panel stay clickable while it asks; its confirmation acts on what it
+// named, never on what is selected by then.
+TEST_F (MPresetManagerTest, AQuestionActsOnlyOnWhatItNamed)
+{
+    const auto a1 = writePreset ("Alpha/A1", 1.0f);
+    const auto a2 = writePreset ("Alpha/A2", 2.0f);
+    writePreset ("Beta/B1", 3.0f);
+    const auto alpha = root.getChildFile ("Alpha");
+    const auto beta = root.getChildFile ("Beta");
+    open();
+    manager->openBrowser();
+    const auto selectRow = [&] (const juce::File& file)
+    { probe->list().selectRow (probe->model().indexOfFile (file)); };
+
+    // Delete folder Beta asked, Alpha selected, confirmed: Beta goes.
+    manager->selectFolder (beta);
+    probe->list().deselectAllRows();
+    manager->onDeleteClicked();
+    manager->selectFolder (alpha);
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (beta.exists());
+    EXPECT_TRUE (a1.existsAsFile());
+    EXPECT_TRUE (a2.existsAsFile());
+
+    // Delete preset A1 asked, A2 selected, confirmed: A1 goes.
+    manager->selectFolder (alpha);
+    selectRow (a1);
+    manager->onDeleteClicked();
+    selectRow (a2);
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (a1.exists());
+    EXPECT_FLOAT_EQ (readPreset (a2).gain, 2.0f);
+    writePreset ("Alpha/A1", 1.0f);
+    manager->selectFolder (alpha);
+
+    // Overwrite A1 asked, A2 selected (a star click selects), confirmed: A1 holds the live state.
+    selectRow (a1);
+    setGain (5.0f);
+    manager->onSaveClicked();
+    ASSERT_EQ (probe->overwritePanel().getMessage(), "Overwrite the preset 'A1'?");
+    selectRow (a2);
+    probe->overwritePanel().onConfirm();
+    EXPECT_FLOAT_EQ (readPreset (a1).gain, 5.0f);
+    EXPECT_FLOAT_EQ (readPreset (a2).gain, 2.0f);
+
+    // Rename offered for A2, A1 selected, confirmed: A2 takes the name.
+    manager->openBrowser();
+    selectRow (a2);
+    manager->onRenameClicked();
+    selectRow (a1);
+    probe->renamePanel().onSave ("Two");
+    EXPECT_FALSE (a2.exists());
+    EXPECT_FLOAT_EQ (readPreset (alpha.getChildFile ("Two.Q58Preset")).gain, 2.0f);
+    EXPECT_FLOAT_EQ (readPreset (a1).gain, 5.0f);
+
+    // A notice arms nothing: confirmed after a row is selected, it writes nothing.
+    probe->list().deselectAllRows();
+    processor->setExtraProperty ("", Q58Ids::Extra::presetName, extra);
+    setGain (7.0f);
+    manager->onSaveClicked();
+    ASSERT_TRUE (probe->overwritePanel().isNoticeOnly());
+    selectRow (a1);
+    probe->overwritePanel().onConfirm();
+    EXPECT_FALSE (probe->overwritePanel().isVisible());
+    EXPECT_FLOAT_EQ (readPreset (a1).gain, 5.0f);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
+// Every road that hides a question disarms it: a later Ctrl+S saves only the current preset.
+TEST_F (MPresetManagerTest, AHiddenQuestionIsForgotten)
+{
+    const auto bright = writePreset ("Live/Bright", 6.0f);
+    const auto dark = writePreset ("Live/Dark", -6.0f);
+    const auto live = root.getChildFile ("Live");
+    const struct
+    {
+        const char* road;
+        std::function<void()> hide;
+    } roads[] = {
+        { "the Close button", [&] { probe->closeButton().triggerClick(); } },
+        { "the preset name button", [&] { probe->nameButton().triggerClick(); } },
+        { "a double-click on a row", [&] { probe->model().onPresetDoubleClicked (bright); } },
+        { "the browser closed", [&] { manager->setBrowserVisible (false); } },
+        { "the browser opened", [&] { manager->setBrowserVisible (true); } },
+    };
+    for (const auto& r : roads)
+    {
+        open();
+        manager->openBrowser();
+        probe->model().onPresetClicked (bright);
+        manager->selectFolder (live);
+        probe->list().deselectAllRows();
+        setGain (3.0f);
+        manager->onSaveClicked();
+        probe->saveAsPanel().onSave ("Dark");
+        ASSERT_TRUE (probe->overwritePanel().isVisible()) << r.road;
+        r.hide();
+        KnobTestSupport::dispatchPendingMessages();
+        EXPECT_FALSE (probe->overwritePanel().isVisible()) << r.road;
+        EXPECT_TRUE (manager->keyPressed (key ('s', juce::ModifierKeys::ctrlModifier))) << r.road;
+        probe->overwritePanel().onConfirm();
+        EXPECT_FLOAT_EQ (readPreset (dark).gain, -6.0f) << r.road;
+    }
+
+    // The name entry forgets what it was opened for as well: "Save" then the browser closed and
+    // opened again, and a confirmation there saves a new preset instead of replacing one.
+    manager->openBrowser();
+    manager->selectFolder (live);
+    probe->list().deselectAllRows();
+    manager->onSaveClicked();
+    manager->setBrowserVisible (false);
+    manager->setBrowserVisible (true);
+    probe->saveAsPanel().onSave ("Dark");
+    EXPECT_FLOAT_EQ (readPreset (dark).gain, -6.0f);
+    EXPECT_FALSE (probe->overwritePanel().isVisible());
+}
+
+// Only the file the library loads as its Default is protected; another spelling beside it, or a
+// preset in a sub-folder renamed "Default", is a preset like any other.
+TEST_F (MPresetManagerTest, OnlyTheLibrarysDefaultIsProtected)
+{
+    const auto mix = writePreset ("Live/Mix", 1.0f);
+    const auto theDefault = root.getChildFile ("Default.Q58Preset");
+    open();
+    manager->openBrowser();
+    manager->selectFolder (root);
+    probe->list().deselectAllRows();
+    manager->onSaveAsClicked();
+    probe->saveAsPanel().onSave ("default");
+    const auto lowerCase = root.getChildFile ("default.Q58Preset");
+    ASSERT_TRUE (lowerCase.existsAsFile());
+
+    const auto asks = [&] (const juce::File& file)
+    {
+        manager->selectFolder (file);
+        probe->list().selectRow (probe->model().indexOfFile (file));
+        manager->onDeleteClicked();
+        return probe->deletePanel().isNoticeOnly() ? probe->deletePanel().getMessage() : juce::String ("asked");
+    };
+    EXPECT_EQ (asks (theDefault), "Cannot delete the Default Preset!");
+    probe->deletePanel().onConfirm();
+    EXPECT_EQ (asks (lowerCase), "asked");
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (lowerCase.exists());
+    EXPECT_TRUE (theDefault.existsAsFile());
+
+    manager->selectFolder (mix);
+    probe->list().selectRow (probe->model().indexOfFile (mix));
+    manager->renameSelected ("Default");
+    const auto subDefault = root.getChildFile ("Live/Default.Q58Preset");
+    ASSERT_TRUE (subDefault.existsAsFile());
+    manager->onRenameClicked();
+    EXPECT_TRUE (probe->renamePanel().isVisible());
+    probe->renamePanel().onCancel();
+    EXPECT_EQ (asks (subDefault), "asked");
+    probe->deletePanel().onConfirm();
+    EXPECT_FALSE (subDefault.exists());
+    EXPECT_TRUE (theDefault.existsAsFile());
+}
+
+// A current preset whose extension is spelt otherwise (made outside the browser) stays the
+// current one: the browser shows it, the arrows step from it, a rename is followed.
+TEST_F (MPresetManagerTest, TheCurrentPresetKeepsItsExtensionsSpelling)
+{
+    writePreset ("Live/a", 1.0f);
+    writePreset ("Live/b", 2.0f);
+    const auto d = writePreset ("Live/d", 4.0f);
+    const auto c = root.getChildFile ("Live/c.q58preset");
+    writePreset ("Live/c", 3.0f).moveFileTo (c);
+    processor->setExtraProperty ("Live\\c", Q58Ids::Extra::presetName, extra);
+    open();
+    EXPECT_EQ (probe->nameButton().getButtonText(), "c");
+    EXPECT_EQ (probe->currentPresetFile(), c);
+    manager->openBrowser();
+    EXPECT_EQ (probe->list().getSelectedRow(), probe->model().indexOfFile (c));
+
+    probe->list().selectRow (probe->model().indexOfFile (c));
+    manager->renameSelected ("See");
+    const auto see = root.getChildFile ("Live/See.Q58Preset");
+    EXPECT_TRUE (see.existsAsFile());
+    EXPECT_EQ (storedName(), "Live\\See");
+
+    processor->setExtraProperty ("Live\\b", Q58Ids::Extra::presetName, extra);
+    open();
+    manager->buttonClicked (&probe->nextButton());
+    EXPECT_EQ (storedName(), "Live\\d");
+    EXPECT_FLOAT_EQ (gain(), 4.0f);
+    d.moveFileTo (root.getChildFile ("Live/d.Q58PRESET"));
+    open();
+    manager->buttonClicked (&probe->previousButton());
+    EXPECT_EQ (storedName(), "Live\\b");
 }

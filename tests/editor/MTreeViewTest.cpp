@@ -404,6 +404,7 @@ TEST (MTreeViewDrops, InsertPointsHighlightsAndDeliveredDrops)
         { "upper quarter of it", { 60, 44 }, t.presets, 0, { 36, 40 } },
         { "lower quarter of it", { 60, 56 }, t.presets, 1, { 36, 60 } },
         { "an open folder with children", { 60, 70 }, t.presets, 1, { 36, 60 } },
+        { "the open top-level row under the hidden root: into it", { 60, 30 }, t.presets, 0, { 36, 40 } },
         { "middle of a leaf inside it", { 70, 90 }, t.b1, 0, { 72, 100 } },
         { "a folder that refuses", { 60, 128 }, t.presets, 2, { 36, 120 } },
         { "below the last of its siblings", { 60, 136 }, t.presets, 3, { 36, 140 } },

@@ -31,4 +31,6 @@ mkdir -p "$shots"
 start_xvfb run-gui-test 1920x1200x24
 
 # No window manager: the GUI host creates the atoms one would have (tools/guihost/XDisplayConnection.h).
+# It runs in the test's home, so a path that escaped into the working folder shows there too.
+cd "$home"
 "$host" --plugin "$bundle" --script "$script" --screenshots "$shots" "$@"

@@ -210,6 +210,17 @@ wait_for "take 2 did not move into Take 1" test -d "$root/Take 1/take 2"
 wait_for "the tree does not show take 2 under Take 1" labels_are '0:Favorites|0:Presets|1:Drums|2:Kits|1:Take 1|2:take 2|1:Take 10|1:Vocals|2:Bass|'
 screenshot refused-drags-then-take2-moved
 
+# The presets root's row, open with its folders: a drop on it goes into the root, not into the
+# hidden root above it, which takes nothing.
+mark=$(log_mark)
+drag $(centre_of 2 "take 2") $(centre_of 0 Presets)
+wait_for "take 2 did not move back into the presets root" test -d "$root/take 2"
+[ "$(tree_on_disk)" = './.hidden|./.hidden/Inner|./Drums|./Drums/Kits|./Take 1|./Take 10|./Vocals|./Vocals/Bass|./Vocals/Bass/Low.Q58Preset|./take 2|' ] ||
+    fail "the drop on the root's row left the disk as $(tree_on_disk)"
+wait_for "the tree does not show take 2 in the root" labels_are '0:Favorites|0:Presets|1:Drums|2:Kits|1:Take 1|1:take 2|1:Take 10|1:Vocals|2:Bass|'
+wait_for "the drop on the root's row reported no folder" logged_since "$mark" "select $root"
+screenshot take2-dropped-on-the-root
+
 [ ! -e /Bass ] && [ ! -e "/Take 10" ] && [ ! -e "/Drums" ] || fail "a folder left the presets root for the disk's root"
 [ "$(outside_root)" = "$before_outside" ] || fail "the drops wrote outside the presets root"
 ! grep -q '^warning ' "$log" || fail "a drop warned: $(grep '^warning ' "$log")"

@@ -23,11 +23,18 @@ TEST (CurrentPresetPath, StoredNamesResolveOnlyInsideThePresetsRoot)
         { "..\\..\\..\\..\\etc\\passwd", nullptr },
         { "Live\\..\\..\\Presets2\\x", nullptr },
         { "/etc/passwd", nullptr },
+        // Names beginning with "~" are names, not the home or another user's.
+        { "~Bass", "~Bass.Q58Preset" },
+        { "~", "~.Q58Preset" },
+        { "Live\\~root", "Live/~root.Q58Preset" },
+        { "~\\x", "~/x.Q58Preset" },
     };
     for (const auto& c : cases)
     {
         const auto file = CurrentPresetPath::fileForStoredName (root, c.stored);
-        EXPECT_EQ (file, c.expected != nullptr ? root.getChildFile (c.expected) : juce::File()) << c.stored;
+        // Joined as text: getChildFile would itself read "~" as the home.
+        EXPECT_EQ (file, c.expected != nullptr ? juce::File (root.getFullPathName() + "/" + c.expected) : juce::File())
+            << c.stored;
     }
     EXPECT_EQ (CurrentPresetPath::fileForStoredName ({}, "Default"), juce::File());
 }
@@ -107,6 +114,10 @@ TEST (PresetNameRules, TypedNamesBecomeOneFileInTheListedFolder)
         { "Tab\tand\nline", "Tabandline" },
         { "<>\"|*", "" },
         { juce::String::repeatedString ("a", 200), juce::String::repeatedString ("a", 128) },
+        { "~", "~" },
+        { "~root", "~root" },
+        { "~/x", "~x" },
+        { "~Bass", "~Bass" },
     };
     for (const auto& c : cases)
     {
@@ -117,5 +128,34 @@ TEST (PresetNameRules, TypedNamesBecomeOneFileInTheListedFolder)
         const auto file = presetFileForName (folder, name);
         EXPECT_EQ (file.getParentDirectory(), folder) << c.typed;
         EXPECT_EQ (file.getFileName(), name + ".Q58Preset") << c.typed;
+    }
+}
+
+// A preset made outside the browser may spell the extension otherwise; the stored name (its path
+// without the last ten characters) still finds that very file, and the usual spelling comes first.
+TEST (CurrentPresetPath, StoredNamesFindTheirFileWhateverTheExtensionsLetterCase)
+{
+    TemporaryHome home;
+    const auto root = home.presetsRoot();
+    for (const auto* path : { "c.q58preset", "Live/d.Q58PRESET", "Both/e.q58preset", "Both/e.Q58Preset", "C.txt" })
+    {
+        root.getChildFile (path).getParentDirectory().createDirectory();
+        root.getChildFile (path).replaceWithText ("x");
+    }
+    const struct
+    {
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        { "c", "c.q58preset" },
+        { "Live\\d", "Live/d.Q58PRESET" },
+        { "Both\\e", "Both/e.Q58Preset" },
+        { "C", "C.Q58Preset" }, // no such preset: the usual spelling, which does not exist
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = CurrentPresetPath::fileForStoredName (root, c.stored);
+        EXPECT_EQ (file, root.getChildFile (c.expected)) << c.stored;
+        EXPECT_EQ (CurrentPresetPath::storedNameForFile (root, file), juce::String (c.stored)) << c.stored;
     }
 }

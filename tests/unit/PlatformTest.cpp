@@ -1,5 +1,6 @@
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformFolders.h"
+#include "platform/PlatformTrash.h"
 #include "unit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -151,4 +152,101 @@ TEST (PlatformFiles, RenameNeverReplacesAnotherFileOrFolder)
     EXPECT_EQ (lower.loadFileAsString(), "mix");
     EXPECT_EQ (link.loadFileAsString(), "mix");
     EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+// A name becomes the entry of that name directly in the folder, or nothing; getChildFile would
+// read "~", "~root" and "/x" as paths of their own.
+TEST (PlatformFiles, ChildOfIsAlwaysADirectChildOrNothing)
+{
+    const juce::File folder ("/home/user/Presets/Live");
+    for (const auto* name : { "Mix", "~", "~root", "~Bass", "~.Q58Preset", "...", ".hidden", "a b", "x~" })
+    {
+        const auto child = Platform::childOf (folder, name);
+        EXPECT_EQ (child.getParentDirectory(), folder) << name;
+        EXPECT_EQ (child.getFileName(), juce::String (name)) << name;
+    }
+    for (const auto* name : { "", ".", "..", "~/x", "a/b", "/etc", "../x" })
+        EXPECT_EQ (Platform::childOf (folder, name), juce::File()) << name;
+    EXPECT_EQ (Platform::childOf ({}, "Mix"), juce::File());
+    EXPECT_EQ (Platform::childOf (juce::File ("/"), "~").getFullPathName(), "/~");
+}
+
+TEST (PlatformFiles, FreeChildrenCountOnAndTemporaryNamesAreShortAndHidden)
+{
+    TemporaryHome home;
+    const auto folder = home.home.getChildFile ("free");
+    folder.createDirectory();
+    for (const auto* taken : { "Mix.x", "Mix(2).x", "~.x", "Take(7).x" })
+        juce::File (folder.getFullPathName() + "/" + taken).replaceWithText ("taken");
+    const struct
+    {
+        const char* stem;
+        const char* expected;
+    } cases[] = { { "Keys", "Keys.x" }, { "Mix", "Mix(3).x" }, { "~", "~(2).x" }, { "Take(7)", "Take(8).x" } };
+    for (const auto& c : cases)
+    {
+        const auto free = Platform::freeChildOf (folder, c.stem, ".x");
+        EXPECT_EQ (free.getParentDirectory(), folder) << c.stem;
+        EXPECT_EQ (free.getFileName(), juce::String (c.expected)) << c.stem;
+    }
+
+    const auto temporary = Platform::freeTemporaryChildOf (folder);
+    EXPECT_EQ (temporary.getParentDirectory(), folder);
+    EXPECT_TRUE (temporary.getFileName().startsWithChar ('.'));
+    EXPECT_LE (temporary.getFileName().length(), 20);
+    EXPECT_FALSE (temporary.exists());
+}
+
+namespace
+{
+// What the freedesktop.org trash stores as Path=: the absolute path with every byte but the
+// unreserved characters and '/' written as %XX.
+juce::String escapedForTrash (const juce::String& path)
+{
+    juce::String escaped;
+    for (const auto byte : path.toStdString())
+    {
+        const auto c = (unsigned char)byte;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/')
+            escaped << (char)c;
+        else
+            escaped << "%" << juce::String::toHexString ((int)c).paddedLeft ('0', 2).toUpperCase();
+    }
+    return escaped;
+}
+} // namespace
+
+// In a home that has never had a trash, a file and a folder are trashed restorably: the trash
+// folders are made, and each entry has its record with the original path and the deletion time.
+TEST (PlatformTrash, MovesIntoANewHomeTrashWithRestoreRecords)
+{
+    TemporaryHome home;
+    const auto trash = home.home.getChildFile (".local/share/Trash");
+    ASSERT_FALSE (trash.exists());
+    const auto folder = home.home.getChildFile ("Docs/Fennoq Trevane/Live %1");
+    const auto preset = folder.getChildFile (juce::String::fromUTF8 ("Mix \xc3\xa9.Q58Preset"));
+    const auto sub = folder.getChildFile ("Old");
+    sub.getChildFile ("o.Q58Preset").create();
+    preset.replaceWithText ("mix");
+
+    for (const auto& entry : { preset, sub })
+    {
+        SCOPED_TRACE (entry.getFullPathName());
+        ASSERT_EQ (Platform::moveToTrash (entry), Platform::TrashOutcome::trashed);
+        EXPECT_FALSE (entry.exists());
+        const auto inTrash = trash.getChildFile ("files").getChildFile (entry.getFileName());
+        EXPECT_TRUE (inTrash.exists());
+        juce::StringArray record;
+        record.addLines (
+            trash.getChildFile ("info").getChildFile (entry.getFileName() + ".trashinfo").loadFileAsString());
+        ASSERT_GE (record.size(), 3);
+        EXPECT_EQ (record[0], "[Trash Info]");
+        EXPECT_TRUE (record.contains ("Path=" + escapedForTrash (entry.getFullPathName())))
+            << record.joinIntoString ("|");
+        EXPECT_TRUE (record[2].startsWith ("DeletionDate=")) << record[2];
+    }
+    EXPECT_EQ (trash.getChildFile ("files").getChildFile (preset.getFileName()).loadFileAsString(), "mix");
+    EXPECT_TRUE (trash.getChildFile ("files/Old/o.Q58Preset").existsAsFile());
+    EXPECT_EQ (Platform::moveToTrash (preset), Platform::TrashOutcome::failed);
 }

@@ -81,3 +81,26 @@ TEST (PresetFileWriter, ShortWriteKeepsTheOldFile)
         EXPECT_EQ (namesIn (home.home), juce::StringArray ("Default.Q58Preset")) << length;
     }
 }
+
+// The temporary file has a short name of its own: a target whose name just fits the file system's
+// 255 bytes is written as any other.
+TEST (PresetFileWriter, ANameThatJustFitsIsWritten)
+{
+    TemporaryHome home;
+    const auto before = namesIn (home.home);
+    const auto data = bytesOfLength (100, 'x');
+    for (const auto& stem : { juce::String::repeatedString ("a", 245),
+                              juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 122) + "a" })
+    {
+        const auto target = home.home.getChildFile (stem + ".Q58Preset");
+        ASSERT_EQ (target.getFileName().getNumBytesAsUTF8(), (size_t)255);
+        ASSERT_TRUE (PresetFileWriter::write (target, data));
+        EXPECT_EQ (contentOf (target), data);
+        // And again over the file now there, through another temporary name.
+        ASSERT_TRUE (PresetFileWriter::write (target, bytesOfLength (50, 'y')));
+        EXPECT_EQ (contentOf (target), bytesOfLength (50, 'y'));
+        EXPECT_TRUE (target.deleteFile());
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ (namesIn (home.home), before);
+}

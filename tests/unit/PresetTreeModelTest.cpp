@@ -215,10 +215,17 @@ TEST (PresetTreeModel, DragDescriptionsRoundTripAndMalformedOnesAreNeitherKind)
         EXPECT_EQ (readDragDescription (malformed).kind, DragDescription::Kind::none)
             << juce::JSON::toString (malformed);
 
-    // A relative path names no file rather than one in the working folder.
-    const auto relative = readDragDescription (object ("dir", "path", "A"));
-    EXPECT_EQ (relative.kind, DragDescription::Kind::folder);
-    EXPECT_EQ (relative.folder, juce::File());
+    // A relative path names no file rather than one in the working folder, nor does one that
+    // begins with "~" name the home or another user's.
+    for (const auto* path : { "A", "~", "~/A", "~root" })
+    {
+        const auto relative = readDragDescription (object ("dir", "path", path));
+        EXPECT_EQ (relative.kind, DragDescription::Kind::folder) << path;
+        EXPECT_EQ (relative.folder, juce::File()) << path;
+    }
+    const auto tilde = readDragDescription (object ("files", "paths", juce::Array<juce::var> { "~/A.Q58Preset" }));
+    ASSERT_EQ (tilde.presets.size(), 1);
+    EXPECT_EQ (tilde.presets[0], juce::File());
 }
 
 //==================================================================================================
@@ -362,4 +369,38 @@ TEST (PresetTreeModel, DropsOnDisk)
         for (const auto& path : c.absent)
             EXPECT_FALSE (tree.at (path).exists()) << path;
     }
+}
+
+// Names that begin with "~" are names: juce::File::getChildFile would read "~x" as a path of the
+// home or the working folder. The test runs in the home so that such a stray shows there.
+TEST (PresetTreeModel, DropsKeepNamesBeginningWithATildeInTheTargetFolder)
+{
+    PresetTree tree;
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    tree.home.home.setAsCurrentWorkingDirectory();
+    const auto inRoot = [&] (const juce::String& path)
+    { return juce::File (tree.root.getFullPathName() + "/" + path); };
+    for (const auto* path : { "A/~Bass.Q58Preset", "A/~.Q58Preset", "~/k.Q58Preset", "~Keys/k.Q58Preset" })
+    {
+        inRoot (path).getParentDirectory().createDirectory();
+        inRoot (path).replaceWithText (path);
+    }
+    const auto outsideFile = tree.at ("@Outside/~o.Q58Preset");
+    outsideFile.replaceWithText ("outside");
+    const auto outsideBefore = tree.outsideTheRoot();
+    const DropTarget intoB { tree.at ("B"), tree.root, true };
+
+    EXPECT_TRUE (dropPresets (intoB, { inRoot ("A/~Bass.Q58Preset") }, false).succeeded);
+    EXPECT_TRUE (dropPresets (intoB, { inRoot ("A/~.Q58Preset") }, true).succeeded);
+    EXPECT_TRUE (dropFolder (intoB, inRoot ("~"), false).succeeded);
+    EXPECT_TRUE (dropFolder (intoB, inRoot ("~Keys"), true).succeeded);
+    EXPECT_TRUE (importOutsideFiles (intoB, { outsideFile.getFullPathName() }).succeeded);
+    previousWorkingFolder.setAsCurrentWorkingDirectory();
+
+    for (const auto* path : { "B/~Bass.Q58Preset", "B/~.Q58Preset", "A/~.Q58Preset", "B/~/k.Q58Preset",
+                              "B/~Keys/k.Q58Preset", "~Keys/k.Q58Preset", "B/~o.Q58Preset" })
+        EXPECT_TRUE (inRoot (path).existsAsFile()) << path;
+    for (const auto* path : { "A/~Bass.Q58Preset", "~" })
+        EXPECT_FALSE (inRoot (path).exists()) << path;
+    EXPECT_EQ (tree.outsideTheRoot(), outsideBefore);
 }

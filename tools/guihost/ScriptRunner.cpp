@@ -64,6 +64,9 @@ const std::map<juce::String, Arity>& commands()
         { "expect-file", { 1, 1 } },
         { "expect-file-contains", { 2, 2 } },
         { "expect-file-lacks", { 2, 2 } },
+        { "expect-folder", { 1, 1 } },
+        { "expect-no-file", { 1, 1 } },
+        { "expect-trashed", { 1, 1 } },
     };
     return table;
 }
@@ -852,6 +855,10 @@ juce::String ScriptRunner::execute (const GuiStep& step)
         return moduleStateStep (step);
     if (command == "expect-file" || command == "expect-file-contains" || command == "expect-file-lacks")
         return expectFile (step);
+    if (command == "expect-folder" || command == "expect-no-file")
+        return expectEntry (step, command == "expect-folder");
+    if (command == "expect-trashed")
+        return expectTrashed (step);
 
     return "unknown command";
 }
@@ -918,6 +925,76 @@ juce::String ScriptRunner::expectFile (const GuiStep& step)
             if (w[0] == "expect-file-lacks" && contains)
                 return target.getFullPathName() + " contains \"" + w[2] + "\"";
             return {};
+        });
+}
+
+juce::String ScriptRunner::expectEntry (const GuiStep& step, bool folder)
+{
+    const auto path = scriptPath (step.words[1]);
+    if (!path)
+        return "paths start with ~/ or /";
+    return poll (
+        [target = *path, folder]() -> juce::String
+        {
+            if (folder)
+                return target.isDirectory() ? juce::String() : target.getFullPathName() + " is no folder";
+            const bool occupied = target.exists() || target.isSymbolicLink();
+            return occupied ? target.getFullPathName() + " exists" : juce::String();
+        });
+}
+
+namespace
+{
+// A path as the trash's records hold it: every byte but the unreserved characters and '/'
+// escaped as %XX (upper-case hex) of its UTF-8 encoding.
+juce::String trashEscaped (const juce::String& path)
+{
+    juce::String escaped;
+    const auto utf8 = path.toStdString();
+    for (const auto byte : utf8)
+    {
+        const auto c = (unsigned char)byte;
+        if (juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar)c) && c < 128)
+            escaped << (char)c;
+        else if (c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            escaped << (char)c;
+        else
+            escaped << "%" << juce::String::toHexString ((int)c).paddedLeft ('0', 2).toUpperCase();
+    }
+    return escaped;
+}
+} // namespace
+
+juce::String ScriptRunner::expectTrashed (const GuiStep& step)
+{
+    const auto path = scriptPath (step.words[1]);
+    if (!path)
+        return "paths start with ~/ or /";
+
+    // The home trash of the freedesktop.org trash standard, in the test's data folder.
+    const auto dataHome =
+        juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", juce::File ("~/.local/share").getFullPathName());
+    const auto trash = juce::File (dataHome).getChildFile ("Trash");
+    return poll (
+        [original = *path, trash]() -> juce::String
+        {
+            if (original.exists() || original.isSymbolicLink())
+                return original.getFullPathName() + " is still there";
+            const auto wanted = "Path=" + trashEscaped (original.getFullPathName());
+            for (const auto& info :
+                 trash.getChildFile ("info").findChildFiles (juce::File::findFiles, false, "*.trashinfo"))
+            {
+                juce::StringArray lines;
+                lines.addLines (info.loadFileAsString());
+                if (lines[0] != "[Trash Info]" || !lines.contains (wanted))
+                    continue;
+                const auto entry = trash.getChildFile ("files").getChildFile (info.getFileNameWithoutExtension());
+                if (!entry.exists())
+                    return info.getFullPathName() + " names " + original.getFullPathName() + " but " +
+                           entry.getFullPathName() + " is missing";
+                return {};
+            }
+            return "no record in " + trash.getChildFile ("info").getFullPathName() + " holds \"" + wanted + "\"";
         });
 }
 

@@ -73,6 +73,8 @@ private:
     juce::String moduleStateStep (const GuiStep& step);
     // expect-file, expect-file-contains and expect-file-lacks.
     juce::String expectFile (const GuiStep& step);
+    juce::String expectEntry (const GuiStep& step, bool folder);
+    juce::String expectTrashed (const GuiStep& step);
 
     GuiHostSession& session;
     const std::vector<GuiStep> steps;
