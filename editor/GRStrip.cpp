@@ -344,12 +344,42 @@ void GRStrip::mouseExit (const juce::MouseEvent&)
     }
 }
 
+GRStrip::ColumnLook GRStrip::lookOfColumn (int column) const noexcept
+{
+    const auto sample = sampleAtColumn (column);
+    const auto slowY = valueY (sample.slowDb, rangeMagnitude(), getHeight());
+    return { slowY, sample.totalDb < sample.slowDb ? valueY (sample.totalDb, rangeMagnitude(), getHeight()) : slowY };
+}
+
+void GRStrip::repaintChangedHistory()
+{
+    const juce::Point<int> size (getWidth(), getHeight());
+    bool changed = size != shownSize || rangeMagnitude() != shownRange;
+    for (int i = 0; i < columns; ++i)
+    {
+        const auto look = lookOfColumn (i);
+        changed = changed || !(look == shownColumns[(size_t)i]);
+        shownColumns[(size_t)i] = look;
+    }
+    shownSize = size;
+    shownRange = rangeMagnitude();
+
+    // Markers move with every tick. The strip repaints in full: the software renderer's edges
+    // depend on where a repainted area is cut, so a part of the history repainted on its own
+    // would not look exactly as a full repaint leaves it.
+    const bool markersNow = !markers.empty();
+    if (changed || markersNow || markersShown)
+        repaint();
+    markersShown = markersNow;
+}
+
 void GRStrip::timerCallback()
 {
     history[(size_t)writeIndex] = sampleSource ? sampleSource() : GRSample {};
     writeIndex = (writeIndex + 1) % columns;
     ageMarkers (markers);
-    repaint();
+    // A steady history (silence) scrolls into itself: nothing on screen changes.
+    repaintChangedHistory();
 }
 
 void GRStrip::themeChanged()
