@@ -1,5 +1,6 @@
 #include "editor/GRStrip.h"
 
+#include "editor/BatchedLines.h"
 #include "editor/ValueEntry.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ float plotBottom (int height) noexcept
 
 void drawDashed (juce::Graphics& g, juce::Line<float> line)
 {
-    g.drawDashedLine (line, dashes, 2, 1.0f);
+    fillDashedLine (g, line, dashes, 2);
 }
 } // namespace
 
@@ -234,11 +235,7 @@ void GRStrip::paintGrid (juce::Graphics& g)
 
 void GRStrip::paintHistory (juce::Graphics& g)
 {
-    struct PeakLine
-    {
-        float x, top, bottom;
-    };
-    std::vector<PeakLine> peakLines;
+    std::vector<juce::Line<float>> peakLines;
     peakLines.reserve ((size_t)columns);
 
     const auto w = getWidth();
@@ -252,7 +249,7 @@ void GRStrip::paintHistory (juce::Graphics& g)
         const auto slowY = valueY (sample.slowDb, rangeMagnitude(), h);
         area.lineTo (x, slowY);
         if (sample.totalDb < sample.slowDb)
-            peakLines.push_back ({ x, slowY, valueY (sample.totalDb, rangeMagnitude(), h) });
+            peakLines.push_back ({ x, slowY, x, valueY (sample.totalDb, rangeMagnitude(), h) });
     }
     area.lineTo (plotRight (w), plotTop);
     area.closeSubPath();
@@ -260,9 +257,9 @@ void GRStrip::paintHistory (juce::Graphics& g)
     g.setColour (theme.getColour (0.55f).withAlpha (0.4f));
     g.fillPath (area);
 
+    // Columns lie more than a unit apart, so no two peak lines share a pixel.
     g.setColour (theme.getColour (0.85f));
-    for (const auto& line : peakLines)
-        g.drawLine (line.x, line.top, line.x, line.bottom, 1.0f);
+    fillSeparateLines (g, peakLines, 1.0f);
 }
 
 void GRStrip::paintMarkers (juce::Graphics& g)

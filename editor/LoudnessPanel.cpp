@@ -1,5 +1,6 @@
 #include "editor/LoudnessPanel.h"
 
+#include "editor/BatchedLines.h"
 #include "editor/KnobIcons.h"
 
 #include <cmath>
@@ -253,7 +254,7 @@ void LoudnessPanel::paintSeparator (juce::Graphics& g, int y, bool dashed)
     {
         const float dashes[] = { 4.0f, 3.0f };
         g.setColour (theme.getColour (0.3f));
-        g.drawDashedLine (line, dashes, 2, 1.0f);
+        fillDashedLine (g, line, dashes, 2);
     }
     else
     {
