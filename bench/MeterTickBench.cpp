@@ -74,8 +74,8 @@ void meterTick (benchmark::State& state)
         if (areas.isEmpty())
             continue;
         juce::Graphics g (image);
+        g.reduceClipRegion (inDevicePixels (areas, scale));
         g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (areas);
         region.paintEntireComponent (g, false);
         for (const auto& area : areas)
             pixels += (int64_t)((float)area.getWidth() * scale * (float)area.getHeight() * scale);

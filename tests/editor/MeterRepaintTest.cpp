@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 // The meters repaint only what changed since their last tick. These tests keep two images of the
-// metering region, repainted only inside the areas asked for, as the window repaints: one as the
-// meters ask now, one as if every meter repainted all of itself on every tick. Both must agree in
-// every pixel, at the design size and at twice it, in both themes, while readouts change, hold and
-// scroll. (At twice the size either can differ from a fresh paint of the whole region by a level
-// at some edges: the software renderer's result under a scale depends on how the clip is split.)
+// metering region that, like the window's, are only ever repainted inside the areas asked for (in
+// device pixels, as the window's peer clips): one as the meters ask now, one as if every meter
+// repainted all of itself on every tick. At the design size and at twice it, in both themes, while
+// readouts change, hold and scroll, both agree in every pixel with each other and with a fresh
+// paint of the whole region.
 namespace
 {
 struct RegionFixture
@@ -101,16 +102,20 @@ struct RegionFixture
         if (areas.isEmpty())
             return;
         juce::Graphics g (image);
+        g.reduceClipRegion (inDevicePixels (areas, scale));
         g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (areas);
         region.paintEntireComponent (g, false);
     }
 
-    // Pixels of the kept image that differ from the one repainted as before.
-    int pixelsDifferingFromBefore()
+    // Pixels of the kept image that differ from the one repainted as before, and from a fresh
+    // paint of the whole region.
+    int pixelsDifferingFromBefore() { return pixelsDiffering (keptAsBefore); }
+    int pixelsDifferingFromFullPaint() { return pixelsDiffering (paintAll()); }
+
+    int pixelsDiffering (const juce::Image& other)
     {
         const juce::Image::BitmapData now (kept, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData before (keptAsBefore, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData before (other, juce::Image::BitmapData::readOnly);
         int differing = 0;
         differingArea = {};
         for (int y = 0; y < now.height; ++y)
@@ -165,6 +170,7 @@ TEST (MeterRepaint, ATickWithNothingNewAsksForNoRepaint)
         for (int i = 0; i < 5; ++i)
             EXPECT_TRUE (f.tick().isEmpty()) << describe (setting);
         EXPECT_EQ (f.pixelsDifferingFromBefore(), 0) << describe (setting) << ", in " << f.differingArea.toString();
+        EXPECT_EQ (f.pixelsDifferingFromFullPaint(), 0) << describe (setting) << ", in " << f.differingArea.toString();
     }
 }
 
@@ -192,7 +198,7 @@ TEST (MeterRepaint, AChangedReadoutRepaintsItsOwnPartOnly)
     f.sample = { -1.0f, -1.5f };
     areas = f.tick();
     EXPECT_EQ (areas.getBounds(), strip);
-    EXPECT_EQ (f.pixelsDifferingFromBefore(), 0) << f.differingArea.toString();
+    EXPECT_EQ (f.pixelsDifferingFromFullPaint(), 0) << f.differingArea.toString();
 }
 
 TEST (MeterRepaint, RepaintingOnlyWhatChangedLeavesThePixelsAsBefore)
@@ -212,18 +218,47 @@ TEST (MeterRepaint, RepaintingOnlyWhatChangedLeavesThePixelsAsBefore)
         {
             // Moving, then holding still for a while, so the strip also scrolls into a flat history.
             const bool moving = (t / 100) % 2 == 0;
+            // Mostly one readout changes at a time, so that each part's own repaint is needed;
+            // now and then all of them at once.
+            const auto changeOne = [&] (int which)
+            {
+                switch (which)
+                {
+                    case 0:
+                    case 1:
+                        f.levels[(size_t)which] = between (-70.0f, 3.0f);
+                        break;
+                    case 2:
+                    case 3:
+                        f.peaks[(size_t)which - 2] = readout (-65.0f, 2.0f);
+                        break;
+                    case 4:
+                    {
+                        const auto slow = chance (0.2) ? 0.0f : between (-14.0f, 0.5f);
+                        f.sample = { slow, chance (0.3) ? slow - between (0.0f, 6.0f) : slow };
+                        break;
+                    }
+                    // The gain reductions come unrounded: their bars move between readout steps.
+                    case 10:
+                    case 11:
+                        f.loudness[(size_t)which - 5] = between (-7.0f, 0.0f);
+                        break;
+                    // Correlation stays in its steady state here: the low states swing with the clock.
+                    case 13:
+                        f.correlation = between (0.15f, 1.0f);
+                        break;
+                    default:
+                        f.loudness[(size_t)which - 5] = readout (-40.0f, 1.0f);
+                        break;
+                }
+            };
             if (moving || t % 100 == 99)
             {
-                for (auto& level : f.levels)
-                    level = chance (0.8) ? between (-70.0f, 3.0f) : level;
-                for (auto& peak : f.peaks)
-                    peak = chance (0.3) ? readout (-65.0f, 2.0f) : peak;
-                const auto slow = chance (0.2) ? 0.0f : between (-14.0f, 0.5f);
-                f.sample = { slow, chance (0.3) ? slow - between (0.0f, 6.0f) : slow };
-                for (auto& value : f.loudness)
-                    value = chance (0.4) ? readout (-40.0f, 1.0f) : value;
-                // Correlation stays in its steady state here: the low states swing with the clock.
-                f.correlation = between (0.15f, 1.0f);
+                if (chance (0.8))
+                    changeOne (std::uniform_int_distribution<int> (0, 13) (random));
+                else
+                    for (int which = 0; which <= 13; ++which)
+                        changeOne (which);
             }
             if (t == 150)
                 MeterTestSupport::clickAt (f.region.grStrip, { 300.0f, 200.0f });
@@ -232,8 +267,61 @@ TEST (MeterRepaint, RepaintingOnlyWhatChangedLeavesThePixelsAsBefore)
 
             f.tick();
             if (t % 25 == 24)
+                EXPECT_EQ (f.pixelsDifferingFromFullPaint(), 0) << describe (setting) << ", tick " << t;
+            if (t % 25 == 24)
                 ASSERT_EQ (f.pixelsDifferingFromBefore(), 0)
                     << describe (setting) << ", tick " << t << ", in " << f.differingArea.toString();
         }
     }
+}
+
+TEST (MeterRepaint, AChangeToAnyOneThingShownIsRepainted)
+{
+    // Each case changes one thing the meters show, by as little as shows on screen, after a steady
+    // start (a flat history filled with a steady reduction): the next tick must repaint it.
+    struct Case
+    {
+        const char* what;
+        std::function<void (RegionFixture&)> before, after;
+    };
+    const Case cases[] = {
+        { "an input peak's readout alone (no peak line at either value)",
+          [] (RegionFixture& f) { f.peaks[0] = -140.0f; }, [] (RegionFixture& f) { f.peaks[0] = -62.0f; } },
+        { "an input peak's line alone (the readout stays -30.0)", [] (RegionFixture& f) { f.peaks[1] = -30.0f; },
+          [] (RegionFixture& f) { f.peaks[1] = -30.04f; } },
+        { "an input level by a hundredth of a decibel", [] (RegionFixture& f) { f.levels[0] = -20.0f; },
+          [] (RegionFixture& f) { f.levels[0] = -20.01f; } },
+        { "a gain-reduction bar alone (the readout stays -3.4)", [] (RegionFixture& f) { f.loudness[5] = -3.41f; },
+          [] (RegionFixture& f) { f.loudness[5] = -3.44f; } },
+        { "the integrated loudness", [] (RegionFixture& f) { f.loudness[2] = -14.0f; },
+          [] (RegionFixture& f) { f.loudness[2] = -14.1f; } },
+        { "the correlation needle alone (the readout stays +0.80)", [] (RegionFixture& f) { f.correlation = 0.801f; },
+          [] (RegionFixture& f) { f.correlation = 0.804f; } },
+        { "a caught peak under a steady reduction (the area stays flat)",
+          [] (RegionFixture& f) {
+              f.sample = { -2.0f, -2.0f };
+          },
+          [] (RegionFixture& f) {
+              f.sample = { -2.0f, -3.0f };
+          } },
+    };
+    for (const auto& setting : settings)
+        for (const auto& c : cases)
+        {
+            RegionFixture f (setting.type, setting.scale);
+            f.sample = { -2.0f, -2.0f };
+            c.before (f);
+            for (int i = 0; i < GRStrip::columns + 2; ++i)
+                f.tick();
+            c.after (f);
+            EXPECT_FALSE (f.tick().isEmpty()) << c.what << ", " << describe (setting);
+            EXPECT_EQ (f.pixelsDifferingFromFullPaint(), 0) << c.what << ", " << describe (setting);
+        }
+
+    // A marker moves with every tick, also over a flat history.
+    RegionFixture f (PhosphorThemeType::amber, 1.0f);
+    MeterTestSupport::clickAt (f.region.grStrip, { 300.0f, 200.0f });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (f.tick().isEmpty());
+    EXPECT_EQ (f.pixelsDifferingFromFullPaint(), 0);
 }

@@ -28,3 +28,13 @@ public:
     juce::Component& component;
     juce::RectangleList<int> areas;
 };
+
+// Areas in a component's units as the window's peer repaints them: scaled to device pixels and
+// widened to whole ones. The peer clips to them before the component's scale applies.
+inline juce::RectangleList<int> inDevicePixels (const juce::RectangleList<int>& areas, float scale)
+{
+    juce::RectangleList<int> device;
+    for (const auto& area : areas)
+        device.add (area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+    return device;
+}
