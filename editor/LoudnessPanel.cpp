@@ -525,7 +525,7 @@ std::vector<LoudnessPanel::PartLook> LoudnessPanel::lookOfParts (double nowMs) c
     // A part is repainted as its whole row, the panel's full width: rows meet where nothing is
     // drawn, and the software renderer's edges depend on where a repainted area is cut, so a row
     // repainted alone looks exactly as a full repaint leaves it.
-    const auto rowArea = [this, &layout] (int row, int)
+    const auto rowArea = [this, &layout] (int row)
     { return juce::Rectangle<int> (0, layout.rowY (row), getWidth(), rowHeight); };
     std::vector<PartLook> parts;
 
@@ -535,7 +535,7 @@ std::vector<LoudnessPanel::PartLook> LoudnessPanel::lookOfParts (double nowMs) c
     {
         if (!layout.isShown (row))
             continue;
-        PartLook part { rowArea (row, 4), getValueText (row), { colourOf (getValueIntensity (row, nowMs)) } };
+        PartLook part { rowArea (row), getValueText (row), { colourOf (getValueIntensity (row, nowMs)) } };
         if (row == Row::grSlow || row == Row::grFast)
             part.position = gainReductionBarWidth (row == Row::grSlow ? grSlowDb : grFastDb, 60.0f);
         if (row == Row::truePeak)
@@ -547,7 +547,7 @@ std::vector<LoudnessPanel::PartLook> LoudnessPanel::lookOfParts (double nowMs) c
     {
         const auto indicator = theme.getColour (correlationIntensity (correlationState));
         const auto brightness = correlationBrightness (correlationState, nowMs);
-        parts.push_back ({ rowArea (Row::correlation, 4),
+        parts.push_back ({ rowArea (Row::correlation),
                            getValueText (Row::correlation),
                            { withAlphaFraction (indicator, brightness).getARGB(),
                              withAlphaFraction (indicator, std::min (1.2f * brightness, 1.0f)).getARGB() },
@@ -555,7 +555,7 @@ std::vector<LoudnessPanel::PartLook> LoudnessPanel::lookOfParts (double nowMs) c
     }
 
     const auto look = getResetButtonLook (nowMs);
-    parts.push_back ({ rowArea (Row::reset, 0),
+    parts.push_back ({ rowArea (Row::reset),
                        {},
                        { colourOf (look.frameIntensity), colourOf (look.textIntensity), look.filled ? 1u : 0u } });
     return parts;
