@@ -1,5 +1,6 @@
 #include "editor/GRStrip.h"
 
+#include "editor/BatchedLines.h"
 #include "editor/ValueEntry.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ float plotBottom (int height) noexcept
 
 void drawDashed (juce::Graphics& g, juce::Line<float> line)
 {
-    g.drawDashedLine (line, dashes, 2, 1.0f);
+    fillDashedLine (g, line, dashes, 2);
 }
 } // namespace
 
@@ -234,11 +235,7 @@ void GRStrip::paintGrid (juce::Graphics& g)
 
 void GRStrip::paintHistory (juce::Graphics& g)
 {
-    struct PeakLine
-    {
-        float x, top, bottom;
-    };
-    std::vector<PeakLine> peakLines;
+    std::vector<juce::Line<float>> peakLines;
     peakLines.reserve ((size_t)columns);
 
     const auto w = getWidth();
@@ -252,7 +249,7 @@ void GRStrip::paintHistory (juce::Graphics& g)
         const auto slowY = valueY (sample.slowDb, rangeMagnitude(), h);
         area.lineTo (x, slowY);
         if (sample.totalDb < sample.slowDb)
-            peakLines.push_back ({ x, slowY, valueY (sample.totalDb, rangeMagnitude(), h) });
+            peakLines.push_back ({ x, slowY, x, valueY (sample.totalDb, rangeMagnitude(), h) });
     }
     area.lineTo (plotRight (w), plotTop);
     area.closeSubPath();
@@ -260,9 +257,9 @@ void GRStrip::paintHistory (juce::Graphics& g)
     g.setColour (theme.getColour (0.55f).withAlpha (0.4f));
     g.fillPath (area);
 
+    // Columns lie more than a unit apart, so no two peak lines share a pixel.
     g.setColour (theme.getColour (0.85f));
-    for (const auto& line : peakLines)
-        g.drawLine (line.x, line.top, line.x, line.bottom, 1.0f);
+    fillSeparateLines (g, peakLines, 1.0f);
 }
 
 void GRStrip::paintMarkers (juce::Graphics& g)
@@ -344,12 +341,42 @@ void GRStrip::mouseExit (const juce::MouseEvent&)
     }
 }
 
+GRStrip::ColumnLook GRStrip::lookOfColumn (int column) const noexcept
+{
+    const auto sample = sampleAtColumn (column);
+    const auto slowY = valueY (sample.slowDb, rangeMagnitude(), getHeight());
+    return { slowY, sample.totalDb < sample.slowDb ? valueY (sample.totalDb, rangeMagnitude(), getHeight()) : slowY };
+}
+
+void GRStrip::repaintChangedHistory()
+{
+    const juce::Point<int> size (getWidth(), getHeight());
+    bool changed = size != shownSize || rangeMagnitude() != shownRange;
+    for (int i = 0; i < columns; ++i)
+    {
+        const auto look = lookOfColumn (i);
+        changed = changed || !(look == shownColumns[(size_t)i]);
+        shownColumns[(size_t)i] = look;
+    }
+    shownSize = size;
+    shownRange = rangeMagnitude();
+
+    // Markers move with every tick. The strip repaints in full: the software renderer's edges
+    // depend on where a repainted area is cut, so a part of the history repainted on its own
+    // would not look exactly as a full repaint leaves it.
+    const bool markersNow = !markers.empty();
+    if (changed || markersNow || markersShown)
+        repaint();
+    markersShown = markersNow;
+}
+
 void GRStrip::timerCallback()
 {
     history[(size_t)writeIndex] = sampleSource ? sampleSource() : GRSample {};
     writeIndex = (writeIndex + 1) % columns;
     ageMarkers (markers);
-    repaint();
+    // A steady history (silence) scrolls into itself: nothing on screen changes.
+    repaintChangedHistory();
 }
 
 void GRStrip::themeChanged()

@@ -89,9 +89,28 @@ private:
     void paintMarkers (juce::Graphics& g);
     void stepRange (int step);
 
+    // A history column as drawn: the area's edge and, when a peak was caught, the line's end.
+    struct ColumnLook
+    {
+        float slowY = 0.0f;
+        float totalY = 0.0f; // NaN-free: equal to slowY when no peak line is drawn
+
+        bool operator== (const ColumnLook& other) const
+        {
+            return juce::exactlyEqual (slowY, other.slowY) && juce::exactlyEqual (totalY, other.totalY);
+        }
+    };
+    ColumnLook lookOfColumn (int column) const noexcept;
+    void repaintChangedHistory();
+
     PhosphorTheme& theme;
     std::array<GRSample, columns> history {};
     int writeIndex = 0; // the slot the next sample overwrites, which holds the oldest
+    // The columns as the last tick asked them to be drawn, for the size and range they were drawn at.
+    std::array<ColumnLook, columns> shownColumns {};
+    juce::Point<int> shownSize;
+    int shownRange = 0;
+    bool markersShown = false;
 
 public:
     std::function<GRSample()> sampleSource;

@@ -29,6 +29,8 @@ HeaderBar::HeaderBar (PhosphorTheme& themeToUse, std::function<void (PhosphorThe
     , onThemeChange (std::move (themeChangeHook))
     , onIntensityChange (std::move (intensityChangeHook))
 {
+    // Painting fills the whole bounds first, so the window needs no background behind it.
+    setOpaque (true);
     theme.addListener (this);
 
     brightnessSlider.setSliderStyle (juce::Slider::LinearHorizontal);

@@ -170,11 +170,26 @@ void InputMeter::mouseExit (const juce::MouseEvent&)
     }
 }
 
+InputMeter::ChannelLook InputMeter::lookOf (int channel) const
+{
+    const auto h = getHeight();
+    const auto index = (size_t)channel;
+    return { levelFillBounds (barX[channel], h, levelDb[index]), peakLineBounds (barX[channel], h, peakDb[index]),
+             peakReadoutText (peakDb[index]) };
+}
+
 void InputMeter::timerCallback()
 {
     if (dataSource)
         dataSource (*this);
-    repaint();
+
+    // The meter repaints in full, and only when something it shows has changed: the software
+    // renderer's edges depend on where the repainted area is cut, so the meter never repaints a
+    // part of itself on a tick, and looks exactly as a full repaint leaves it.
+    const std::array<ChannelLook, 2> now { lookOf (0), lookOf (1) };
+    if (!shown || *shown != now)
+        repaint();
+    shown = now;
 }
 
 void InputMeter::themeChanged()

@@ -53,6 +53,21 @@ public:
     std::function<void (const juce::String&)> onHoverText;
 
 private:
+    // What one channel's column shows, in the meter's units: compared tick by tick, so that a tick
+    // that changes nothing paints nothing.
+    struct ChannelLook
+    {
+        juce::Rectangle<float> levelFill;
+        std::optional<juce::Rectangle<float>> peakLine;
+        juce::String readout;
+
+        bool operator== (const ChannelLook& other) const
+        {
+            return levelFill == other.levelFill && peakLine == other.peakLine && readout == other.readout;
+        }
+        bool operator!= (const ChannelLook& other) const { return !(*this == other); }
+    };
+    ChannelLook lookOf (int channel) const;
     void paintChannel (juce::Graphics& g, int channel, const juce::String& label);
 
     PhosphorTheme& theme;
@@ -61,6 +76,8 @@ private:
     // Until when each channel's readout counts as just reset (millisecond counter).
     std::array<double, 2> peakFlashUntilMs { 0.0, 0.0 };
     int hoverZone = -1;
+    // What the last tick asked to be on screen, per channel; empty before the first tick.
+    std::optional<std::array<ChannelLook, 2>> shown;
 
 public:
     std::function<void (InputMeter&)> dataSource;

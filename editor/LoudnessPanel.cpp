@@ -1,5 +1,6 @@
 #include "editor/LoudnessPanel.h"
 
+#include "editor/BatchedLines.h"
 #include "editor/KnobIcons.h"
 
 #include <cmath>
@@ -185,8 +186,16 @@ juce::Rectangle<int> LoudnessPanel::rowBox (int row, int x) const
     return { x, getRowLayout().rowY (row), getWidth() - x - 4, rowHeight };
 }
 
+bool LoudnessPanel::needsPainting (juce::Graphics& g, int row) const
+{
+    // What a row draws lies inside its 22-unit band: rows outside the repainted area are skipped.
+    return g.clipRegionIntersects ({ 0, getRowLayout().rowY (row), getWidth(), rowHeight });
+}
+
 void LoudnessPanel::paintRow (juce::Graphics& g, int row, int x, double nowMs)
 {
+    if (!needsPainting (g, row))
+        return;
     const auto box = rowBox (row, x);
     g.setColour (theme.getColour (labelIntensity));
     g.setFont (theme.getFont (labelFontHeight));
@@ -199,6 +208,8 @@ void LoudnessPanel::paintRow (juce::Graphics& g, int row, int x, double nowMs)
 
 void LoudnessPanel::paintCorrelation (juce::Graphics& g, double nowMs)
 {
+    if (!needsPainting (g, Row::correlation))
+        return;
     const auto w = (float)getWidth();
     const auto box = rowBox (Row::correlation, 4);
     g.setColour (theme.getColour (labelIntensity));
@@ -248,7 +259,7 @@ void LoudnessPanel::paintSeparator (juce::Graphics& g, int y, bool dashed)
     {
         const float dashes[] = { 4.0f, 3.0f };
         g.setColour (theme.getColour (0.3f));
-        g.drawDashedLine (line, dashes, 2, 1.0f);
+        fillDashedLine (g, line, dashes, 2);
     }
     else
     {
@@ -259,6 +270,8 @@ void LoudnessPanel::paintSeparator (juce::Graphics& g, int y, bool dashed)
 
 void LoudnessPanel::paintClipDot (juce::Graphics& g, double nowMs)
 {
+    if (!needsPainting (g, Row::truePeak))
+        return;
     const auto labelWidth =
         juce::GlyphArrangement::getStringWidth (theme.getFont (labelFontHeight), labelText (Row::truePeak));
     g.setColour (theme.getColour (clipDotIntensity (clipFree, nowMs)));
@@ -267,6 +280,8 @@ void LoudnessPanel::paintClipDot (juce::Graphics& g, double nowMs)
 
 void LoudnessPanel::paintReferenceSwitch (juce::Graphics& g)
 {
+    if (!needsPainting (g, Row::reference))
+        return;
     const auto box = rowBox (Row::reference, 4);
     g.setColour (theme.getColour (labelIntensity));
     g.setFont (theme.getFont (labelFontHeight));
@@ -297,6 +312,8 @@ void LoudnessPanel::paintReferenceSwitch (juce::Graphics& g)
 
 void LoudnessPanel::paintResetButton (juce::Graphics& g, double nowMs)
 {
+    if (!needsPainting (g, Row::reset))
+        return;
     const auto r = getResetButtonBounds();
     const auto look = getResetButtonLook (nowMs);
     if (look.filled)
@@ -350,9 +367,12 @@ void LoudnessPanel::paint (juce::Graphics& g)
     paintRow (g, Row::grMax, 27, now);
 
     paintSeparator (g, layout.rowY (Row::trim) - 2, true);
-    g.setColour (theme.getColour (labelIntensity));
-    g.setFont (theme.getFont (labelFontHeight));
-    g.drawText (labelText (Row::trim), rowBox (Row::trim, 52), juce::Justification::centredLeft, false);
+    if (needsPainting (g, Row::trim))
+    {
+        g.setColour (theme.getColour (labelIntensity));
+        g.setFont (theme.getFont (labelFontHeight));
+        g.drawText (labelText (Row::trim), rowBox (Row::trim, 52), juce::Justification::centredLeft, false);
+    }
 
     paintRow (g, Row::trimPeak, 52, now);
 
@@ -518,11 +538,63 @@ void LoudnessPanel::mouseUp (const juce::MouseEvent&)
     repaint();
 }
 
+std::vector<LoudnessPanel::PartLook> LoudnessPanel::lookOfParts (double nowMs) const
+{
+    const auto layout = getRowLayout();
+    const auto colourOf = [this] (float intensity) { return theme.getColour (intensity).getARGB(); };
+    // A part is repainted as its whole row, the panel's full width: rows meet where nothing is
+    // drawn, and the software renderer's edges depend on where a repainted area is cut, so a row
+    // repainted alone looks exactly as a full repaint leaves it.
+    const auto rowArea = [this, &layout] (int row)
+    { return juce::Rectangle<int> (0, layout.rowY (row), getWidth(), rowHeight); };
+    std::vector<PartLook> parts;
+
+    for (const auto row : { Row::peakOut, Row::lfePeak, Row::grSlow, Row::grFast, Row::grMax, Row::trimPeak,
+                            Row::truePeak, Row::integrated, Row::foldDownTruePeak, Row::match, Row::shortTerm,
+                            Row::momentary, Row::loudnessRange, Row::plr })
+    {
+        if (!layout.isShown (row))
+            continue;
+        PartLook part { rowArea (row), getValueText (row), { colourOf (getValueIntensity (row, nowMs)) } };
+        if (row == Row::grSlow || row == Row::grFast)
+            part.position = gainReductionBarWidth (row == Row::grSlow ? grSlowDb : grFastDb, 60.0f);
+        if (row == Row::truePeak)
+            part.colours[1] = colourOf (clipDotIntensity (clipFree, nowMs));
+        parts.push_back (std::move (part));
+    }
+
+    if (isStereo)
+    {
+        const auto indicator = theme.getColour (correlationIntensity (correlationState));
+        const auto brightness = correlationBrightness (correlationState, nowMs);
+        parts.push_back ({ rowArea (Row::correlation),
+                           getValueText (Row::correlation),
+                           { withAlphaFraction (indicator, brightness).getARGB(),
+                             withAlphaFraction (indicator, std::min (1.2f * brightness, 1.0f)).getARGB() },
+                           juce::jlimit (-1.0f, 1.0f, correlation) });
+    }
+
+    const auto look = getResetButtonLook (nowMs);
+    parts.push_back ({ rowArea (Row::reset),
+                       {},
+                       { colourOf (look.frameIntensity), colourOf (look.textIntensity), look.filled ? 1u : 0u } });
+    return parts;
+}
+
 void LoudnessPanel::timerCallback()
 {
     if (dataSource)
         dataSource (*this);
-    repaint();
+
+    // Only the parts whose look changed since the last tick are repainted.
+    auto parts = lookOfParts (juce::Time::getMillisecondCounterHiRes());
+    if (parts.size() != shownParts.size())
+        repaint();
+    else
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (!(parts[i] == shownParts[i]))
+                repaint (parts[i].area.getUnion (shownParts[i].area));
+    shownParts = std::move (parts);
 }
 
 void LoudnessPanel::themeChanged()

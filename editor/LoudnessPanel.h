@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <vector>
 
 // The metering area's right-hand column: the output readouts, the TRIM control, and the 5.1
 // reference switch for immersive layouts. It measures nothing itself: every 50 ms the data source
@@ -92,6 +93,23 @@ public:
     void themeChanged() override;
 
 private:
+    // One part of the panel that a tick may change (a readout row, the correlation row, the reset
+    // button): its area and everything its drawing depends on at the time.
+    struct PartLook
+    {
+        juce::Rectangle<int> area;
+        juce::String text;
+        std::array<juce::uint32, 3> colours {};
+        float position = 0.0f;
+
+        bool operator== (const PartLook& other) const
+        {
+            return area == other.area && text == other.text && colours == other.colours &&
+                   juce::exactlyEqual (position, other.position);
+        }
+    };
+    std::vector<PartLook> lookOfParts (double nowMs) const;
+    bool needsPainting (juce::Graphics& g, int row) const;
     void paintRow (juce::Graphics& g, int row, int x, double nowMs);
     void paintCorrelation (juce::Graphics& g, double nowMs);
     void paintGainReductionBar (juce::Graphics& g, int row, float gainReductionDb);
@@ -151,6 +169,8 @@ private:
     bool resetPressed = false;
     double resetFlashUntilMs = 0.0;
     int hoverRow = -1;
+    // What the last tick asked to be on screen; empty before the first tick.
+    std::vector<PartLook> shownParts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPanel)
 };

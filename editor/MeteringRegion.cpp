@@ -6,6 +6,8 @@ MeteringRegion::MeteringRegion (PhosphorTheme& themeToUse)
     , grStrip (themeToUse)
     , loudnessPanel (themeToUse)
 {
+    // Painting fills the whole bounds first, so the window needs no background behind it.
+    setOpaque (true);
     theme.addListener (this);
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (grStrip);

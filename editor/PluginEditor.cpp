@@ -124,7 +124,7 @@ void PluginEditor::paint (juce::Graphics& g)
 {
     if (!isAboutBoxUp())
     {
-        g.fillAll (theme.getBackgroundColour());
+        fillBackgroundAroundOpaqueSections (g);
         // A preset just became current: it keeps the size of the window it was loaded into, and
         // the marker is cleared after the size has been written.
         if (presetManager.storeWindowSizePending != 0)
@@ -145,6 +145,24 @@ void PluginEditor::paint (juce::Graphics& g)
     {
         g.fillAll (theme.getBackgroundColour());
     }
+}
+
+void PluginEditor::fillBackgroundAroundOpaqueSections (juce::Graphics& g)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    // A section that covers its bounds paints its own background: the window's fill leaves out the
+    // whole pixels inside it (a meter tick would otherwise fill its area twice). Only at one device
+    // pixel per unit, where those pixels are known.
+    if (juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
+        for (auto* section : mainSections())
+            if (section->isVisible() && section->isOpaque())
+            {
+                const auto area = section->getBounds().toFloat().transformedBy (section->getTransform());
+                g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom (
+                    (int)std::ceil (area.getX()), (int)std::ceil (area.getY()), (int)std::floor (area.getRight()),
+                    (int)std::floor (area.getBottom())));
+            }
+    g.fillAll (theme.getBackgroundColour());
 }
 
 void PluginEditor::resized()

@@ -47,6 +47,7 @@ private:
     void setMainSectionsVisible (bool shouldBeVisible);
     std::vector<juce::Component*> mainSections();
     void showMainSectionsWhenOverlayClosed();
+    void fillBackgroundAroundOpaqueSections (juce::Graphics& g);
     void captureBlurredBackdrop();
     void showAboutBox();
     bool isAboutBoxUp() const noexcept { return versionWindow.shown != 0; }

@@ -138,7 +138,9 @@ void MListBoxModel::listBoxItemClicked (int row, const juce::MouseEvent& event)
         else
             addFavourite (file.getFullPathName());
         listBox->updateContent();
-        listBox->repaint (rowArea);
+        // The toggle rereads the favourites file, where another window may have changed the stars
+        // of other rows: every row is repainted, not only this one.
+        listBox->repaint();
         if (onFavouriteToggled)
             onFavouriteToggled (file);
         return;

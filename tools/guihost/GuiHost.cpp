@@ -25,6 +25,7 @@ struct Options
     juce::File screenshots;
     int timeoutMs = 10000;
     bool audio = false;
+    bool silence = false;
     juce::File audioFile;
     juce::String layout = "stereo";
     double measureSeconds = 0.0;
@@ -35,12 +36,13 @@ struct Options
 void printUsage()
 {
     std::cerr << "usage: q58_gui_host --plugin BUNDLE --script FILE [--screenshots DIR] [--timeout-ms N] [--audio]\n"
-                 "                    [--audio-file FILE] [--layout NAME] [--window-position X Y]\n"
+                 "                    [--audio-silence] [--audio-file FILE] [--layout NAME] [--window-position X Y]\n"
                  "       q58_gui_host --plugin BUNDLE --measure-cpu SECONDS [--size W H] [--audio-file FILE] [--layout NAME]\n"
                  "  --script FILE        the steps to run (tests/gui/README.md lists the commands)\n"
                  "  --screenshots DIR    where screenshots go, as NN-name.png (default: screenshots/<script>)\n"
                  "  --timeout-ms N       how long an expectation may take to come true (default 10000)\n"
                  "  --audio              play a programme through the module in real time meanwhile\n"
+                 "  --audio-silence      play silence instead: the audio thread runs, the meters stay still\n"
                  "  --audio-file FILE    play this recording instead, looped (at the host's 48 kHz)\n"
                  "  --layout NAME        the module's channel layout: mono, stereo (default), 5.1 or 7.1.4\n"
                  "  --window-position X Y  where the editor's window goes on the screen (default 20 20)\n"
@@ -66,6 +68,8 @@ std::optional<Options> parse (const juce::StringArray& args)
             o.timeoutMs = next().getIntValue();
         else if (a == "--audio")
             o.audio = true;
+        else if (a == "--audio-silence")
+            o.audio = o.silence = true;
         else if (a == "--audio-file")
         {
             o.audioFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
@@ -154,6 +158,8 @@ public:
         GuiHostSession::Settings sessionSettings;
         sessionSettings.bundlePath = options->pluginPath;
         sessionSettings.audio = options->audio;
+        if (options->silence)
+            sessionSettings.signal.kind = RealTimeAudio::Signal::Kind::silence;
         sessionSettings.layout = GuiHostSession::layoutNamed (options->layout);
         if (options->windowPosition)
             sessionSettings.windowPosition = *options->windowPosition;
