@@ -63,17 +63,6 @@ bool isDirectory (const juce::File& path)
     return path != juce::File() && path.isDirectory();
 }
 
-bool copyFileNoOverwrite (const juce::File& source, const juce::File& target)
-{
-    if (source == juce::File() || target == juce::File() || !source.existsAsFile())
-        return false;
-
-    // copyFileTo deletes whatever is at the target first; a dangling link counts as occupied too.
-    if (target.exists() || target.isSymbolicLink())
-        return false;
-
-    return source.copyFileTo (target);
-}
 bool isOccupied (const juce::File& path)
 {
     return path != juce::File() && (path.exists() || path.isSymbolicLink());
@@ -102,6 +91,44 @@ bool renameNoReplace (const juce::File& source, const juce::File& target)
     return !isOccupied (target) && std::rename (from, to) == 0;
 }
 } // namespace
+
+bool writeWholeFile (const juce::File& file, const void* data, size_t numBytes)
+{
+    {
+        juce::FileOutputStream out (file);
+        if (out.failedToOpen() || out.getPosition() != 0)
+            return false;
+
+        const bool written = numBytes == 0 || out.write (data, numBytes);
+        out.flush(); // also syncs, so a failure to reach the disk shows in the status
+
+        if (!written || out.getStatus().failed())
+            return false;
+    }
+
+    // A short write of the buffered bytes sets no error status; only the size on disk tells.
+    return file.getSize() == (juce::int64)numBytes;
+}
+
+bool copyFileNoOverwrite (const juce::File& source, const juce::File& target)
+{
+    if (source == juce::File() || target == juce::File() || !source.existsAsFile() || isOccupied (target))
+        return false;
+
+    // Written whole beside the target and only then given its name: a copy cut short by a full
+    // disk must leave nothing under that name, and the final step never replaces what appeared.
+    juce::MemoryBlock bytes;
+    if (!source.loadFileAsData (bytes) || (juce::int64)bytes.getSize() != source.getSize())
+        return false;
+
+    const auto step = freeTemporaryChildOf (target.getParentDirectory());
+    if (step == juce::File())
+        return false;
+    if (writeWholeFile (step, bytes.getData(), bytes.getSize()) && renameNoReplace (step, target))
+        return true;
+    step.deleteFile();
+    return false;
+}
 
 bool renameWithoutReplacing (const juce::File& source, const juce::File& target)
 {
