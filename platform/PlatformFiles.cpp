@@ -92,14 +92,16 @@ bool renameNoReplace (const juce::File& source, const juce::File& target)
 }
 } // namespace
 
-bool writeWholeFile (const juce::File& file, const void* data, size_t numBytes)
+bool writeWholeFile (const juce::File& file, juce::InputStream& source)
 {
+    const auto length = source.getTotalLength();
     {
         juce::FileOutputStream out (file);
         if (out.failedToOpen() || out.getPosition() != 0)
             return false;
 
-        const bool written = numBytes == 0 || out.write (data, numBytes);
+        // The stream's count ignores failed writes; the status and the size on disk tell.
+        const bool written = out.writeFromInputStream (source, -1) == length;
         out.flush(); // also syncs, so a failure to reach the disk shows in the status
 
         if (!written || out.getStatus().failed())
@@ -107,7 +109,7 @@ bool writeWholeFile (const juce::File& file, const void* data, size_t numBytes)
     }
 
     // A short write of the buffered bytes sets no error status; only the size on disk tells.
-    return file.getSize() == (juce::int64)numBytes;
+    return length >= 0 && file.getSize() == length;
 }
 
 bool copyFileNoOverwrite (const juce::File& source, const juce::File& target)
@@ -115,16 +117,16 @@ bool copyFileNoOverwrite (const juce::File& source, const juce::File& target)
     if (source == juce::File() || target == juce::File() || !source.existsAsFile() || isOccupied (target))
         return false;
 
-    // Written whole beside the target and only then given its name: a copy cut short by a full
-    // disk must leave nothing under that name, and the final step never replaces what appeared.
-    juce::MemoryBlock bytes;
-    if (!source.loadFileAsData (bytes) || (juce::int64)bytes.getSize() != source.getSize())
+    juce::FileInputStream in (source);
+    if (!in.openedOk())
         return false;
 
+    // Written whole beside the target and only then given its name: a copy cut short by a full
+    // disk must leave nothing under that name, and the final step never replaces what appeared.
     const auto step = freeTemporaryChildOf (target.getParentDirectory());
     if (step == juce::File())
         return false;
-    if (writeWholeFile (step, bytes.getData(), bytes.getSize()) && renameNoReplace (step, target))
+    if (writeWholeFile (step, in) && renameNoReplace (step, target))
         return true;
     step.deleteFile();
     return false;

@@ -29,8 +29,9 @@ bool isDirectory (const juce::File& path);
 // there; false when nothing was copied.
 bool copyFileNoOverwrite (const juce::File& source, const juce::File& target);
 
-// Writes the bytes into the file from its start and checks that all of them reached the disk.
-bool writeWholeFile (const juce::File& file, const void* data, size_t numBytes);
+// Writes everything the stream holds into the file from its start and checks that all of it
+// reached the disk.
+bool writeWholeFile (const juce::File& file, juce::InputStream& source);
 
 // Whether two paths name one and the same file or folder (two spellings on a case-insensitive
 // disk, or a path and a hard link); false when either is missing.

@@ -22,7 +22,8 @@ bool PresetFileWriter::write (const juce::File& target, const void* data, size_t
         return false;
     const juce::TemporaryFile temporary (target, temporaryPath); // deletes what is left of it
 
-    if (!Platform::writeWholeFile (temporary.getFile(), data, numBytes))
+    juce::MemoryInputStream bytes (data, numBytes, false);
+    if (!Platform::writeWholeFile (temporary.getFile(), bytes))
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();
