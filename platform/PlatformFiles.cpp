@@ -63,17 +63,6 @@ bool isDirectory (const juce::File& path)
     return path != juce::File() && path.isDirectory();
 }
 
-bool copyFileNoOverwrite (const juce::File& source, const juce::File& target)
-{
-    if (source == juce::File() || target == juce::File() || !source.existsAsFile())
-        return false;
-
-    // copyFileTo deletes whatever is at the target first; a dangling link counts as occupied too.
-    if (target.exists() || target.isSymbolicLink())
-        return false;
-
-    return source.copyFileTo (target);
-}
 bool isOccupied (const juce::File& path)
 {
     return path != juce::File() && (path.exists() || path.isSymbolicLink());
@@ -102,6 +91,46 @@ bool renameNoReplace (const juce::File& source, const juce::File& target)
     return !isOccupied (target) && std::rename (from, to) == 0;
 }
 } // namespace
+
+bool writeWholeFile (const juce::File& file, juce::InputStream& source)
+{
+    const auto length = source.getTotalLength();
+    {
+        juce::FileOutputStream out (file);
+        if (out.failedToOpen() || out.getPosition() != 0)
+            return false;
+
+        // The stream's count ignores failed writes; the status and the size on disk tell.
+        const bool written = out.writeFromInputStream (source, -1) == length;
+        out.flush(); // also syncs, so a failure to reach the disk shows in the status
+
+        if (!written || out.getStatus().failed())
+            return false;
+    }
+
+    // A short write of the buffered bytes sets no error status; only the size on disk tells.
+    return length >= 0 && file.getSize() == length;
+}
+
+bool copyFileNoOverwrite (const juce::File& source, const juce::File& target)
+{
+    if (source == juce::File() || target == juce::File() || !source.existsAsFile() || isOccupied (target))
+        return false;
+
+    juce::FileInputStream in (source);
+    if (!in.openedOk())
+        return false;
+
+    // Written whole beside the target and only then given its name: a copy cut short by a full
+    // disk must leave nothing under that name, and the final step never replaces what appeared.
+    const auto step = freeTemporaryChildOf (target.getParentDirectory());
+    if (step == juce::File())
+        return false;
+    if (writeWholeFile (step, in) && renameNoReplace (step, target))
+        return true;
+    step.deleteFile();
+    return false;
+}
 
 bool renameWithoutReplacing (const juce::File& source, const juce::File& target)
 {

@@ -25,8 +25,13 @@ bool exists (const juce::File& path);
 bool isDirectory (const juce::File& path);
 
 // Copies an existing file to a path where nothing exists yet. Never replaces or deletes whatever
-// is at the target (a file, a folder or a dangling link); false when nothing was copied.
+// is at the target (a file, a folder or a dangling link), and never leaves a part of the file
+// there; false when nothing was copied.
 bool copyFileNoOverwrite (const juce::File& source, const juce::File& target);
+
+// Writes everything the stream holds into the file from its start and checks that all of it
+// reached the disk.
+bool writeWholeFile (const juce::File& file, juce::InputStream& source);
 
 // Whether two paths name one and the same file or folder (two spellings on a case-insensitive
 // disk, or a path and a hard link); false when either is missing.

@@ -935,8 +935,9 @@ void MPresetManager::saveWithName (juce::String text)
     if (name.isEmpty())
         return;
 
+    // A link whose target is away is still an entry of that name: writing there unasked would replace it.
     const auto target = presetFileForName (folder, name);
-    if (!target.exists() || target.isDirectory())
+    if (!Platform::isOccupied (target) || target.isDirectory())
     {
         overwriteSelectedPreset (target);
         return;
@@ -972,7 +973,7 @@ void MPresetManager::savePresetAs (juce::String text)
         return;
 
     auto target = presetFileForName (folder, name);
-    if (target.existsAsFile())
+    if (Platform::isOccupied (target) && !target.isDirectory())
         target = Platform::freeChildOf (folder, name, Q58Ids::presetExtension);
 
     if (!writePreset (target))

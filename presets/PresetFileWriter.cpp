@@ -22,26 +22,9 @@ bool PresetFileWriter::write (const juce::File& target, const void* data, size_t
         return false;
     const juce::TemporaryFile temporary (target, temporaryPath); // deletes what is left of it
 
-    if (! writeCompletely (temporary.getFile(), data, numBytes))
+    juce::MemoryInputStream bytes (data, numBytes, false);
+    if (!Platform::writeWholeFile (temporary.getFile(), bytes))
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();
-}
-
-bool PresetFileWriter::writeCompletely (const juce::File& file, const void* data, size_t numBytes)
-{
-    {
-        juce::FileOutputStream out (file);
-        if (out.failedToOpen() || out.getPosition() != 0)
-            return false;
-
-        const bool written = out.write (data, numBytes);
-        out.flush(); // also syncs, so a failure to reach the disk shows in the status
-
-        if (! written || out.getStatus().failed())
-            return false;
-    }
-
-    // A short write of the buffered bytes sets no error status; only the size on disk tells.
-    return file.getSize() == (juce::int64) numBytes;
 }

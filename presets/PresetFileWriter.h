@@ -12,7 +12,4 @@ public:
     // existing parent folder, the data is empty, or any step of the write fails.
     static bool write (const juce::File& target, const void* data, size_t numBytes);
     static bool write (const juce::File& target, const juce::MemoryBlock& bytes);
-
-private:
-    static bool writeCompletely (const juce::File& file, const void* data, size_t numBytes);
 };

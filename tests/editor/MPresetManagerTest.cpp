@@ -832,6 +832,36 @@ TEST_F (MPresetManagerTest, SaveWithoutARowAsksBeforeReplacingATypedName)
     EXPECT_EQ (storedName(), "Live\\Keys");
 }
 
+// A link whose target is away (a preset kept on a stick that is not plugged in) is listed like any
+// preset; a save under its name must treat it as taken, as it does a file.
+TEST_F (MPresetManagerTest, ALinkWhoseTargetIsAwayIsATakenName)
+{
+    const auto link = root.getChildFile ("Stick.Q58Preset");
+    ASSERT_TRUE (root.createDirectory());
+    ASSERT_EQ (symlink ("/nonexistent/Stick.Q58Preset", link.getFullPathName().toRawUTF8()), 0);
+    open();
+    manager->openBrowser();
+    probe->model().rescanFolder (root);
+    ASSERT_TRUE (listedNames().contains ("Stick"));
+    setGain (3.0f);
+
+    // Save as numbers the name.
+    manager->savePresetAs ("Stick");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_FLOAT_EQ (readPreset (root.getChildFile ("Stick(2).Q58Preset")).gain, 3.0f);
+
+    // Save under the typed name asks first, and only the answer replaces it.
+    manager->openBrowser();
+    probe->list().deselectAllRows();
+    manager->saveWithName ("Stick");
+    EXPECT_TRUE (link.isSymbolicLink());
+    ASSERT_TRUE (probe->overwritePanel().isVisible());
+    EXPECT_EQ (probe->overwritePanel().getMessage(), "Overwrite the preset 'Stick'?");
+    probe->overwritePanel().onCancel();
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
 TEST_F (MPresetManagerTest, SaveOnASelectedRowAndCtrlSAskUnlessTheRowIsCurrent)
 {
     const auto a = writePreset ("A", 1.0f);

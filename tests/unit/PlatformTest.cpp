@@ -1,6 +1,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformTrash.h"
+#include "unit/ScopedFileSizeLimit.h"
 #include "unit/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,36 @@ TEST (PlatformFiles, CopyNeverReplacesWhatIsAtTheTarget)
     EXPECT_TRUE (Platform::copyFileNoOverwrite (source, caseVariant));
     EXPECT_EQ (caseVariant.loadFileAsString(), "source");
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
+}
+
+// A disk that fills up during a copy (drag with Shift, an imported file) must not leave a cut-off
+// file under the preset's name, nor report the copy as made. Small files fit JUCE's write buffer,
+// so their failure shows only when the buffer is flushed.
+TEST (PlatformFiles, ACopyCutShortByAFullDiskLeavesNothing)
+{
+    for (const size_t length : { (size_t)4000, (size_t)40000 })
+    {
+        TemporaryHome home;
+        const auto source = home.home.getChildFile ("Big.Q58Preset");
+        juce::MemoryBlock bytes (length);
+        bytes.fillWith ('s');
+        ASSERT_TRUE (source.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto folder = home.home.getChildFile ("Live");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto target = folder.getChildFile ("Big.Q58Preset");
+
+        bool copied = true;
+        {
+            const ScopedFileSizeLimit limit (1000);
+            ASSERT_TRUE (limit.isActive());
+            copied = Platform::copyFileNoOverwrite (source, target);
+        }
+        EXPECT_FALSE (copied) << length;
+        EXPECT_FALSE (Platform::isOccupied (target)) << length;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+            << length; // no temporary either
+        EXPECT_EQ (source.getSize(), (juce::int64)length);
+    }
 }
 
 TEST (PlatformFiles, RenameNeverReplacesAnotherFileOrFolder)
