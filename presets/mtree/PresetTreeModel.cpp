@@ -110,12 +110,11 @@ bool isUsableTarget (const DropTarget& target)
     return root != juce::File() && folder != juce::File() && (folder == root || folder.isAChildOf (root));
 }
 
-// Only the root's Default is the one every instance loads; a Default elsewhere, or another
-// spelling beside it, is a preset like any other.
-bool isDroppablePreset (const juce::File& file, const juce::File& presetsRoot)
+// Only the root's Default (found once per drag check, by the caller) is the one every instance
+// loads; a Default elsewhere, or another spelling beside it, is a preset like any other.
+bool isDroppablePreset (const juce::File& file, const juce::File& rootDefault)
 {
-    return file != juce::File() && file.existsAsFile() && PresetLibrary::isPresetFile (file) &&
-           !PresetLibrary::isTheDefaultPreset (presetsRoot, file);
+    return file != juce::File() && file.existsAsFile() && PresetLibrary::isPresetFile (file) && file != rootDefault;
 }
 
 // A dangling link counts as taken too: replacing it would be writing over something.
@@ -334,9 +333,10 @@ bool acceptsPresets (const DropTarget& target, const juce::Array<juce::File>& pr
         return false;
 
     // A move takes the file out of its folder, so only files of the presets root may be moved.
+    const auto rootDefault = PresetLibrary::findDefaultPreset (target.presetsRoot);
     return std::all_of (presets.begin(), presets.end(),
                         [&] (const juce::File& preset) {
-                            return isDroppablePreset (preset, target.presetsRoot) &&
+                            return isDroppablePreset (preset, rootDefault) &&
                                    (copy || liesInsideRoot (preset, target.presetsRoot));
                         });
 }
@@ -360,9 +360,10 @@ bool acceptsOutsideFiles (const DropTarget& target, const juce::StringArray& pat
 {
     if (! isUsableTarget (target))
         return false;
+    const auto rootDefault = PresetLibrary::findDefaultPreset (target.presetsRoot);
     return std::all_of (paths.begin(), paths.end(),
                         [&] (const juce::String& path)
-                        { return isDroppablePreset (fileFromPathText (path), target.presetsRoot); });
+                        { return isDroppablePreset (fileFromPathText (path), rootDefault); });
 }
 
 //==================================================================================================
