@@ -2,12 +2,6 @@
 
 #include "engine/ParameterIds.h"
 #include "platform/PlatformFiles.h"
-#include "presets/mtree/PresetDisplayName.h"
-
-bool isDefaultPresetFile (const juce::File& file)
-{
-    return file != juce::File() && file.existsAsFile() && presetDisplayName (file).equalsIgnoreCase ("Default");
-}
 
 juce::String sanitisePresetName (const juce::String& typedName)
 {

@@ -2,11 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-// Whether an existing file is shown as "Default" ignoring case, in any folder and with any
-// extension: the name rule only. The one file kept from being renamed, deleted or moved is the
-// library's own Default (PresetLibrary::isTheDefaultPreset).
-bool isDefaultPresetFile (const juce::File& file);
-
 // A typed name made usable as a preset's file name: trimmed, free of control characters and of the
 // characters file names may not hold, at most 128 characters, and without leading dots (a hidden
 // file) or trailing dots and blanks. Empty when nothing usable is left.

@@ -65,32 +65,6 @@ TEST (CurrentPresetPath, ThePresetNameIsTheLastComponent)
     EXPECT_EQ (CurrentPresetPath::presetNameOf (""), "");
 }
 
-TEST (PresetNameRules, TheDefaultPresetIsAnyExistingFileShownAsDefault)
-{
-    TemporaryHome home;
-    const auto folder = home.home.getChildFile ("presets");
-    folder.getChildFile ("sub").createDirectory();
-    const struct
-    {
-        const char* path;
-        bool isDefault;
-    } cases[] = {
-        { "Default.Q58Preset", true }, { "DEFAULT.q58preset", true },    { "sub/default.txt", true },
-        { "Default", true },           { "Default.x.Q58Preset", false }, { "Defaults.Q58Preset", false },
-        { ".Default", false },
-    };
-    for (const auto& c : cases)
-    {
-        const auto file = folder.getChildFile (c.path);
-        file.replaceWithText ("x");
-        EXPECT_EQ (isDefaultPresetFile (file), c.isDefault) << c.path;
-    }
-    EXPECT_FALSE (isDefaultPresetFile (folder.getChildFile ("Missing/Default.Q58Preset")));
-    folder.getChildFile ("Default.dir").createDirectory();
-    EXPECT_FALSE (isDefaultPresetFile (folder.getChildFile ("Default.dir")));
-    EXPECT_FALSE (isDefaultPresetFile ({}));
-}
-
 TEST (PresetNameRules, TypedNamesBecomeOneFileInTheListedFolder)
 {
     const juce::File folder ("/home/user/Documents/Fennoq Trevane/Q58 Dravo/Presets/Live");
