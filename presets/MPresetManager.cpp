@@ -400,7 +400,13 @@ void MPresetManager::paintOverChildren (juce::Graphics& g)
         g.drawRect (juce::Rectangle<float> (0.0f, (float)u, (float)getWidth(), (float)getHeight()), 1.0f);
     }
 
-    if (processor.presetModifiedPending != 0)
+    const auto lit = processor.presetModifiedPending != 0 ? 1 : 0;
+    const auto clip = g.getClipBounds();
+    if (clip.contains (dotArea()))
+        dotPainted = lit;
+    else if (clip.intersects (dotArea()))
+        dotPainted = -1;
+    if (lit != 0)
     {
         const auto diameter = (float)u / 2.5f;
         g.setColour (theme != nullptr ? theme->getColour (0.7f) : juce::Colour (0xFFD3D3D3));
@@ -566,7 +572,9 @@ void MPresetManager::timerCallback (int timerID)
 {
     if (timerID == dotRepaintTimer)
     {
-        repaint (dotArea());
+        // The marker is checked at the timer's rate, but only a change is painted.
+        if (dotPainted != (processor.presetModifiedPending != 0 ? 1 : 0))
+            repaint (dotArea());
     }
     else if (timerID == markerHandOffTimer)
     {

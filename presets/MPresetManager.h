@@ -119,6 +119,8 @@ private:
     void listFolderAfterChange (const juce::File& folder);
     juce::File storedPresetFile();
     juce::Rectangle<int> dotArea() const;
+    // The marker as the last paint that covered its whole area left it: 0 or 1, -1 when unknown.
+    int dotPainted = -1;
     int nameRowHeight() const;
     std::vector<LAFs::ButtonLAF*> buttonLookAndFeels();
 

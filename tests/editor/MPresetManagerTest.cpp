@@ -2,6 +2,7 @@
 #include "KnobTestSupport.h"
 #include "MPresetManagerProbe.h"
 #include "PluginEditorProbe.h"
+#include "RepaintRecorder.h"
 
 #include "editor/PhosphorTheme.h"
 #include "engine/ParameterIds.h"
@@ -246,6 +247,63 @@ TEST_F (MPresetManagerTest, TheMarkerComesBackTwoHandOffsAfterEveryClear)
     manager->timerCallback (MPresetManager::markerHandOffTimer);
     EXPECT_FALSE (manager->isTimerRunning (MPresetManager::markerHandOffTimer));
     EXPECT_TRUE (processor->isTimerRunning (0));
+}
+
+// The marker's timer looks at the state twice a second but paints the marker only when it is to
+// change; what is painted is the state at that paint.
+TEST_F (MPresetManagerTest, TheMarkerTimerPaintsOnlyAChange)
+{
+    processor->setExtraProperty (0, Q58Ids::Extra::redDotState, extra);
+    open();
+    manager->setVisible (true);
+    auto* recorder = new RepaintRecorder (*manager);
+    manager->setCachedComponentImage (recorder);
+    juce::Image image (juce::Image::ARGB, manager->getWidth(), manager->getHeight(), true);
+    const auto dot = probe->dotArea();
+    // As the window's peer does: the asked areas are cleared, then painted.
+    const auto paintAsked = [&]
+    {
+        for (const auto& area : recorder->areas)
+            image.clear (area);
+        juce::Graphics g (image);
+        g.reduceClipRegion (recorder->areas);
+        manager->paintEntireComponent (g, false);
+        recorder->areas.clear();
+    };
+    const auto litPixels = [&]
+    {
+        int lit = 0;
+        for (int y = dot.getY(); y < dot.getBottom(); ++y)
+            for (int x = dot.getX(); x < dot.getRight(); ++x)
+                lit += image.getPixelAt (x, y) == theme.getColour (0.7f) ? 1 : 0;
+        return lit;
+    };
+    const auto tick = [&]
+    {
+        manager->timerCallback (MPresetManager::dotRepaintTimer);
+        return recorder->areas;
+    };
+
+    recorder->areas = manager->getLocalBounds();
+    paintAsked();
+    EXPECT_EQ (litPixels(), 0);
+    EXPECT_TRUE (tick().isEmpty()) << "nothing changed";
+
+    processor->presetModifiedPending = 1;
+    EXPECT_TRUE (tick().containsRectangle (dot));
+    paintAsked();
+    EXPECT_GT (litPixels(), 4);
+    EXPECT_TRUE (tick().isEmpty()) << "the marker is shown";
+
+    // A paint that cuts through the marker leaves its pixels unknown: the next tick paints it whole.
+    processor->presetModifiedPending = 0;
+    recorder->areas = dot.withWidth (dot.getWidth() / 2);
+    paintAsked();
+    EXPECT_TRUE (tick().containsRectangle (dot));
+    paintAsked();
+    EXPECT_EQ (litPixels(), 0);
+    EXPECT_TRUE (tick().isEmpty());
+    EXPECT_EQ (manager->getTimerInterval (MPresetManager::dotRepaintTimer), 500);
 }
 
 TEST_F (MPresetManagerTest, TheDotShowsAtOnceWithoutAStoredMarkerAndNotWhenClear)
