@@ -1,6 +1,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformTrash.h"
+#include "tools/guihost/TrashRecordPath.h"
 #include "unit/ScopedFileSizeLimit.h"
 #include "unit/TemporaryHome.h"
 
@@ -228,26 +229,6 @@ TEST (PlatformFiles, FreeChildrenCountOnAndTemporaryNamesAreShortAndHidden)
     EXPECT_FALSE (temporary.exists());
 }
 
-namespace
-{
-// What the freedesktop.org trash stores as Path=: the absolute path with every byte but the
-// unreserved characters and '/' written as %XX.
-juce::String escapedForTrash (const juce::String& path)
-{
-    juce::String escaped;
-    for (const auto byte : path.toStdString())
-    {
-        const auto c = (unsigned char)byte;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~' || c == '/')
-            escaped << (char)c;
-        else
-            escaped << "%" << juce::String::toHexString ((int)c).paddedLeft ('0', 2).toUpperCase();
-    }
-    return escaped;
-}
-} // namespace
-
 // In a home that has never had a trash, a file and a folder are trashed restorably: the trash
 // folders are made, and each entry has its record with the original path and the deletion time.
 TEST (PlatformTrash, MovesIntoANewHomeTrashWithRestoreRecords)
@@ -273,7 +254,7 @@ TEST (PlatformTrash, MovesIntoANewHomeTrashWithRestoreRecords)
             trash.getChildFile ("info").getChildFile (entry.getFileName() + ".trashinfo").loadFileAsString());
         ASSERT_GE (record.size(), 3);
         EXPECT_EQ (record[0], "[Trash Info]");
-        EXPECT_TRUE (record.contains ("Path=" + escapedForTrash (entry.getFullPathName())))
+        EXPECT_TRUE (record.contains ("Path=" + trashRecordPath (entry.getFullPathName())))
             << record.joinIntoString ("|");
         EXPECT_TRUE (record[2].startsWith ("DeletionDate=")) << record[2];
     }

@@ -2,6 +2,7 @@
 
 #include "ScreenGrabber.h"
 #include "ThreadCpuClock.h"
+#include "TrashRecordPath.h"
 
 #include <iostream>
 #include <map>
@@ -943,28 +944,6 @@ juce::String ScriptRunner::expectEntry (const GuiStep& step, bool folder)
         });
 }
 
-namespace
-{
-// A path as the trash's records hold it: every byte but the unreserved characters and '/'
-// escaped as %XX (upper-case hex) of its UTF-8 encoding.
-juce::String trashEscaped (const juce::String& path)
-{
-    juce::String escaped;
-    const auto utf8 = path.toStdString();
-    for (const auto byte : utf8)
-    {
-        const auto c = (unsigned char)byte;
-        if (juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar)c) && c < 128)
-            escaped << (char)c;
-        else if (c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
-            escaped << (char)c;
-        else
-            escaped << "%" << juce::String::toHexString ((int)c).paddedLeft ('0', 2).toUpperCase();
-    }
-    return escaped;
-}
-} // namespace
-
 juce::String ScriptRunner::expectTrashed (const GuiStep& step)
 {
     const auto path = scriptPath (step.words[1]);
@@ -980,7 +959,7 @@ juce::String ScriptRunner::expectTrashed (const GuiStep& step)
         {
             if (original.exists() || original.isSymbolicLink())
                 return original.getFullPathName() + " is still there";
-            const auto wanted = "Path=" + trashEscaped (original.getFullPathName());
+            const auto wanted = "Path=" + trashRecordPath (original.getFullPathName());
             for (const auto& info :
                  trash.getChildFile ("info").findChildFiles (juce::File::findFiles, false, "*.trashinfo"))
             {
