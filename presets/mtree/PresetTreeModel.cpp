@@ -117,12 +117,6 @@ bool isDroppablePreset (const juce::File& file, const juce::File& rootDefault)
     return file != juce::File() && file.existsAsFile() && PresetLibrary::isPresetFile (file) && file != rootDefault;
 }
 
-// A dangling link counts as taken too: replacing it would be writing over something.
-bool isTaken (const juce::File& destination)
-{
-    return destination.exists() || destination.isSymbolicLink();
-}
-
 // Links inside the folder are copied as links: following one that leads back to an ancestor would
 // copy without end.
 bool copyFolderKeepingLinks (const juce::File& source, const juce::File& destination)
@@ -158,7 +152,7 @@ bool transferEach (const juce::Array<juce::File>& files, const juce::File& folde
     for (const auto& file : files)
     {
         const auto destination = Platform::childOf (folder, file.getFileName());
-        const bool went = destination != juce::File() && !isTaken (destination) &&
+        const bool went = destination != juce::File() && !Platform::isOccupied (destination) &&
                           (copy ? Platform::copyFileNoOverwrite (file, destination)
                                 : Platform::renameWithoutReplacing (file, destination));
         allWent = allWent && went;
@@ -374,7 +368,7 @@ DropResult dropFolder (const DropTarget& target, const juce::File& folder, bool 
         return result;
 
     const auto destination = Platform::childOf (target.folder, folder.getFileName());
-    if (destination == juce::File() || isTaken (destination))
+    if (destination == juce::File() || Platform::isOccupied (destination))
     {
         result.failed = true;
         result.warningTitle = moveFolderTitle;
