@@ -313,6 +313,11 @@ juce::Rectangle<int> MPresetManager::dotArea() const
     return { presetNameButton.getX(), presetNameButton.getY(), side, side };
 }
 
+int MPresetManager::markerLit() const
+{
+    return processor.presetModifiedPending != 0 ? 1 : 0;
+}
+
 void MPresetManager::resized()
 {
     const auto width = getWidth();
@@ -400,7 +405,7 @@ void MPresetManager::paintOverChildren (juce::Graphics& g)
         g.drawRect (juce::Rectangle<float> (0.0f, (float)u, (float)getWidth(), (float)getHeight()), 1.0f);
     }
 
-    const auto lit = processor.presetModifiedPending != 0 ? 1 : 0;
+    const auto lit = markerLit();
     const auto clip = g.getClipBounds();
     if (clip.contains (dotArea()))
         dotPainted = lit;
@@ -573,7 +578,7 @@ void MPresetManager::timerCallback (int timerID)
     if (timerID == dotRepaintTimer)
     {
         // The marker is checked at the timer's rate, but only a change is painted.
-        if (dotPainted != (processor.presetModifiedPending != 0 ? 1 : 0))
+        if (dotPainted != markerLit())
             repaint (dotArea());
     }
     else if (timerID == markerHandOffTimer)

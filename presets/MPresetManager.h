@@ -119,7 +119,9 @@ private:
     void listFolderAfterChange (const juce::File& folder);
     juce::File storedPresetFile();
     juce::Rectangle<int> dotArea() const;
-    // The marker as the last paint that covered its whole area left it: 0 or 1, -1 when unknown.
+    // Whether the marker is to show (1) or not (0), and what the last paint that covered its whole
+    // area left (-1 when unknown).
+    int markerLit() const;
     int dotPainted = -1;
     int nameRowHeight() const;
     std::vector<LAFs::ButtonLAF*> buttonLookAndFeels();

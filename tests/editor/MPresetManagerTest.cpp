@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "KnobTestSupport.h"
 #include "MPresetManagerProbe.h"
+#include "PixelCountSupport.h"
 #include "PluginEditorProbe.h"
 #include "RepaintRecorder.h"
 
@@ -272,11 +273,8 @@ TEST_F (MPresetManagerTest, TheMarkerTimerPaintsOnlyAChange)
     };
     const auto litPixels = [&]
     {
-        int lit = 0;
-        for (int y = dot.getY(); y < dot.getBottom(); ++y)
-            for (int x = dot.getX(); x < dot.getRight(); ++x)
-                lit += image.getPixelAt (x, y) == theme.getColour (0.7f) ? 1 : 0;
-        return lit;
+        return PixelCountSupport::countPixels (image, dot,
+                                               [lit = theme.getColour (0.7f)] (juce::Colour c) { return c == lit; });
     };
     const auto tick = [&]
     {
