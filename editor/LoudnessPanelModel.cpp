@@ -21,13 +21,12 @@ juce::String utf8 (const char* text)
 int RowLayout::rowY (int row) const noexcept
 {
     const auto y = spacedRowY (row);
-    const bool belowIntegrated =
-        row == Row::foldDownTruePeak || row == Row::reference || (row >= Row::match && row <= Row::reset);
     const auto overflow = spacedRowY (Row::reset) + rowHeight - availableHeight;
-    if (y == hidden || !belowIntegrated || overflow <= 0 || availableHeight <= 0)
+    if (y == hidden || overflow <= 0 || availableHeight <= 0)
         return y;
 
-    // Every step from LUFS-I down gives up the same share, so the order and the separators stay.
+    // Every step from LUFS-I down gives up the same share, so the order and the separators stay;
+    // the rows above it keep their places.
     int steps = 0, position = 0;
     for (const auto r : { Row::foldDownTruePeak, Row::reference, Row::match, Row::shortTerm, Row::momentary,
                           Row::loudnessRange, Row::plr, Row::reset })
