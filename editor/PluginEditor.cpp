@@ -104,12 +104,14 @@ PluginEditor::PluginEditor (PluginProcessor& processorToEdit)
         setSize (EditorLayout::designWidth, EditorLayout::designHeight);
 
     setOpaque (true);
+    theme.addListener (this);
     startTimer (refreshTimer, 500);
 }
 
 PluginEditor::~PluginEditor()
 {
     storeWindowSize();
+    theme.removeListener (this);
     versionWindow.removeComponentListener (this);
     stopTimer (refreshTimer);
     setLookAndFeel (nullptr);
@@ -299,6 +301,13 @@ void PluginEditor::applyThemeType (PhosphorThemeType type)
     EditorPreferences::setThemeType (*preferences, type);
     lookAndFeel.applyTheme();
     presetManager.setTheme (&theme);
+}
+
+void PluginEditor::themeChanged()
+{
+    // The sections repaint themselves; the margins and gaps between them are the window's own
+    // paint, which would otherwise keep the old background until something covers them.
+    repaint();
 }
 
 void PluginEditor::applyIntensityOffset (float offset)

@@ -24,7 +24,10 @@
 // The plug-in window: builds its sections in a fixed order, lays them out in the 780 × 577 design
 // space scaled to the window's width, routes the widgets' hooks, keeps the window size in the
 // plug-in state and shows the about box over a blurred snapshot of itself.
-class PluginEditor : public juce::AudioProcessorEditor, public juce::MultiTimer, public juce::ComponentListener
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::MultiTimer,
+                     public juce::ComponentListener,
+                     private PhosphorTheme::Listener
 {
 public:
     explicit PluginEditor (PluginProcessor& processorToEdit);
@@ -52,6 +55,7 @@ private:
     void showAboutBox();
     bool isAboutBoxUp() const noexcept { return versionWindow.shown != 0; }
     void applyThemeType (PhosphorThemeType type);
+    void themeChanged() override;
     void applyIntensityOffset (float offset);
     void storeWindowSize();
 
