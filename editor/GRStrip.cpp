@@ -97,6 +97,13 @@ juce::Rectangle<float> GRStrip::plusButtonBounds (int width) noexcept
     return { (float)width - 74.0f, 5.5f, 14.0f, 14.0f };
 }
 
+juce::Rectangle<int> GRStrip::historyArea (int width, int height) noexcept
+{
+    const auto left = (int)plotLeft - 1;
+    const auto top = (int)plotTop;
+    return { left, top, width - left, height - top };
+}
+
 int GRStrip::columnAt (float x, int wholeX, int width) noexcept
 {
     if (x < plotLeft || x > plotRight (width))
@@ -179,23 +186,28 @@ void GRStrip::paint (juce::Graphics& g)
 
     g.fillAll (theme.getBackgroundColour());
 
-    g.setColour (theme.getColour (0.3f));
-    g.setFont (theme.getFont (10.0f));
-    g.drawText ("GAIN REDUCTION", juce::Rectangle<int> (30, 0, 200, 25), juce::Justification::centredLeft, false);
+    // A tick repaints below the header row (historyArea): its text is not laid out for nothing.
+    if (g.clipRegionIntersects ({ 0, 0, w, (int)plotTop }))
+    {
+        g.setColour (theme.getColour (0.3f));
+        g.setFont (theme.getFont (10.0f));
+        g.drawText ("GAIN REDUCTION", juce::Rectangle<int> (30, 0, 200, 25), juce::Justification::centredLeft, false);
 
-    g.setFont (theme.getFont (9.0f));
-    g.drawText ("-3s", juce::Rectangle<int> (30 + (w - 40) / 2 - 10, 0, 30, 25), juce::Justification::bottomRight,
-                false);
-    g.drawText ("NOW", juce::Rectangle<int> (w - 40, 0, 30, 25), juce::Justification::bottomRight, false);
+        g.setFont (theme.getFont (9.0f));
+        g.drawText ("-3s", juce::Rectangle<int> (30 + (w - 40) / 2 - 10, 0, 30, 25), juce::Justification::bottomRight,
+                    false);
+        g.drawText ("NOW", juce::Rectangle<int> (w - 40, 0, 30, 25), juce::Justification::bottomRight, false);
 
-    paintRangeButton (g, minusButtonBounds (w), juce::String::charToString ((juce::juce_wchar)0x2212), isMinusEnabled(),
-                      hoverButton == 1);
-    paintRangeButton (g, plusButtonBounds (w), "+", isPlusEnabled(), hoverButton == 2);
+        paintRangeButton (g, minusButtonBounds (w), juce::String::charToString ((juce::juce_wchar)0x2212),
+                          isMinusEnabled(), hoverButton == 1);
+        paintRangeButton (g, plusButtonBounds (w), "+", isPlusEnabled(), hoverButton == 2);
 
-    g.setColour (theme.getColour (0.7f));
-    g.setFont (theme.getFont (10.0f));
-    g.drawText (juce::String (getRangeDb()), juce::Rectangle<int> (juce::roundToInt ((float)w - 106.0f), 6, 28, 14),
-                juce::Justification::centred, false);
+        g.setColour (theme.getColour (0.7f));
+        g.setFont (theme.getFont (10.0f));
+        g.drawText (juce::String (getRangeDb()),
+                    juce::Rectangle<int> (juce::roundToInt ((float)w - 106.0f), 6, 28, 14),
+                    juce::Justification::centred, false);
+    }
 
     paintGrid (g);
     paintHistory (g);
@@ -226,10 +238,12 @@ void GRStrip::paintGrid (juce::Graphics& g)
         const auto y = valueY ((float)dB, rangeMagnitude(), getHeight());
         g.setColour (theme.getColour (dB == 0 ? 0.3f : 0.18f));
         drawDashed (g, { plotLeft, y, plotRight (w), y });
+        const juce::Rectangle<float> label (0.0f, y - 6.0f, 27.0f, 12.0f);
+        if (!g.clipRegionIntersects (label.getSmallestIntegerContainer()))
+            continue;
         g.setColour (theme.getColour (0.4f));
         g.setFont (theme.getFont (9.0f));
-        g.drawText (juce::String (dB), juce::Rectangle<float> (0.0f, y - 6.0f, 27.0f, 12.0f),
-                    juce::Justification::centredRight, false);
+        g.drawText (juce::String (dB), label, juce::Justification::centredRight, false);
     }
 }
 
@@ -361,12 +375,13 @@ void GRStrip::repaintChangedHistory()
     shownSize = size;
     shownRange = rangeMagnitude();
 
-    // Markers move with every tick. The strip repaints in full: the software renderer's edges
-    // depend on where a repainted area is cut, so a part of the history repainted on its own
-    // would not look exactly as a full repaint leaves it.
+    // Markers move with every tick. The labels, range buttons and scale above and left of the
+    // plot stay. The area reaches the strip's right edge: the software renderer narrows a shape's
+    // last anti-aliased column where a repainted area's right edge cuts through it, which a left
+    // or top edge does not.
     const bool markersNow = !markers.empty();
     if (changed || markersNow || markersShown)
-        repaint();
+        repaint (historyArea (getWidth(), getHeight()));
     markersShown = markersNow;
 }
 

@@ -51,6 +51,8 @@ public:
     static std::vector<int> gridLinesDb (int rangeMagnitude);
     static juce::Rectangle<float> minusButtonBounds (int width) noexcept;
     static juce::Rectangle<float> plusButtonBounds (int width) noexcept;
+    // What a tick can change: the plot with its markers, out to the strip's right edge.
+    static juce::Rectangle<int> historyArea (int width, int height) noexcept;
     // The column a click at the whole-unit x lands on, or -1 when x is outside the plot.
     static int columnAt (float x, int wholeX, int width) noexcept;
     static void ageMarkers (std::vector<Marker>& markers);

@@ -62,6 +62,17 @@ juce::Rectangle<int> InputMeter::channelLabelBounds (int xBar, int meterHeight) 
     return { xBar, meterHeight - 14 + 1, 12, 14 };
 }
 
+juce::Rectangle<int> InputMeter::readoutBand (int meterWidth) noexcept
+{
+    return { 0, 0, meterWidth, trackTop };
+}
+
+juce::Rectangle<int> InputMeter::barsArea (int meterWidth, int meterHeight) noexcept
+{
+    const auto left = barX[0] - 1;
+    return { left, trackTop - 1, meterWidth - left, trackHeight (meterHeight) + 2 };
+}
+
 juce::String InputMeter::peakReadoutText (float peak)
 {
     if (peak <= -139.95f)
@@ -183,12 +194,20 @@ void InputMeter::timerCallback()
     if (dataSource)
         dataSource (*this);
 
-    // The meter repaints in full, and only when something it shows has changed: the software
-    // renderer's edges depend on where the repainted area is cut, so the meter never repaints a
-    // part of itself on a tick, and looks exactly as a full repaint leaves it.
+    // Only what changed is repainted, and never the rotated label, whose glyphs are filled as
+    // paths. Both areas reach the meter's right edge: the software renderer narrows a shape's last
+    // anti-aliased column where a repainted area's right edge cuts through it.
     const std::array<ChannelLook, 2> now { lookOf (0), lookOf (1) };
-    if (!shown || *shown != now)
+    if (!shown)
         repaint();
+    else
+        for (size_t i = 0; i < now.size(); ++i)
+        {
+            if (now[i].readout != (*shown)[i].readout)
+                repaint (readoutBand (getWidth()));
+            if (now[i].levelFill != (*shown)[i].levelFill || now[i].peakLine != (*shown)[i].peakLine)
+                repaint (barsArea (getWidth(), getHeight()));
+        }
     shown = now;
 }
 

@@ -36,6 +36,10 @@ public:
     static std::optional<juce::Rectangle<float>> peakLineBounds (int xBar, int meterHeight, float peakDb) noexcept;
     static juce::Rectangle<int> peakReadoutBounds (int xBar) noexcept;
     static juce::Rectangle<int> channelLabelBounds (int xBar, int meterHeight) noexcept;
+    // What a tick can change, each out to the meter's right edge: the readouts' band, and the bars
+    // with the peak lines (which reach a unit past the track) right of the rotated label.
+    static juce::Rectangle<int> readoutBand (int meterWidth) noexcept;
+    static juce::Rectangle<int> barsArea (int meterWidth, int meterHeight) noexcept;
     static juce::String peakReadoutText (float peakDb);
     // -1 outside both bars' columns, else the channel index.
     static int zoneAt (juce::Point<float> position, int meterHeight) noexcept;
@@ -60,12 +64,6 @@ private:
         juce::Rectangle<float> levelFill;
         std::optional<juce::Rectangle<float>> peakLine;
         juce::String readout;
-
-        bool operator== (const ChannelLook& other) const
-        {
-            return levelFill == other.levelFill && peakLine == other.peakLine && readout == other.readout;
-        }
-        bool operator!= (const ChannelLook& other) const { return !(*this == other); }
     };
     ChannelLook lookOf (int channel) const;
     void paintChannel (juce::Graphics& g, int channel, const juce::String& label);

@@ -181,10 +181,16 @@ TEST (MeterRepaint, AChangedReadoutRepaintsItsOwnPartOnly)
     const auto strip = f.region.grStrip.getBounds();
     const auto panel = f.region.loudnessPanel.getBounds();
 
-    // The left level: the input meter alone.
+    // The left level: the input meter's bars, not its readouts or its label.
     f.levels[0] = -20.0f;
     auto areas = f.tick();
-    EXPECT_EQ (areas.getBounds(), inputMeter);
+    EXPECT_EQ (areas.getBounds(),
+               InputMeter::barsArea (inputMeter.getWidth(), inputMeter.getHeight()) + inputMeter.getPosition());
+
+    // A peak's readout alone (below the bar's scale, so no peak line): the readouts' band.
+    f.peaks[1] = -62.0f;
+    areas = f.tick();
+    EXPECT_EQ (areas.getBounds(), InputMeter::readoutBand (inputMeter.getWidth()) + inputMeter.getPosition());
 
     // The momentary loudness: its row of the panel, across the panel's width.
     f.loudness[4] = -18.0f;
@@ -194,10 +200,10 @@ TEST (MeterRepaint, AChangedReadoutRepaintsItsOwnPartOnly)
     EXPECT_EQ (areas.getBounds(),
                juce::Rectangle<int> (panel.getX(), momentaryY, panel.getWidth(), LoudnessPanelModel::rowHeight));
 
-    // A reduction entering the history: the strip alone.
+    // A reduction entering the history: the strip's plot, not its labels above and left of it.
     f.sample = { -1.0f, -1.5f };
     areas = f.tick();
-    EXPECT_EQ (areas.getBounds(), strip);
+    EXPECT_EQ (areas.getBounds(), GRStrip::historyArea (strip.getWidth(), strip.getHeight()) + strip.getPosition());
     EXPECT_EQ (f.pixelsDifferingFromFullPaint(), 0) << f.differingArea.toString();
 }
 
@@ -289,6 +295,11 @@ TEST (MeterRepaint, AChangeToAnyOneThingShownIsRepainted)
           [] (RegionFixture& f) { f.peaks[0] = -140.0f; }, [] (RegionFixture& f) { f.peaks[0] = -62.0f; } },
         { "an input peak's line alone (the readout stays -30.0)", [] (RegionFixture& f) { f.peaks[1] = -30.0f; },
           [] (RegionFixture& f) { f.peaks[1] = -30.04f; } },
+        // A line at either end of the scale reaches a unit past the track.
+        { "an input peak's line at the top of the scale alone (the readout stays -0.0)",
+          [] (RegionFixture& f) { f.peaks[0] = -0.01f; }, [] (RegionFixture& f) { f.peaks[0] = -0.04f; } },
+        { "an input peak's line at the foot of the scale alone (the readout stays -59.9)",
+          [] (RegionFixture& f) { f.peaks[1] = -59.91f; }, [] (RegionFixture& f) { f.peaks[1] = -59.94f; } },
         { "an input level by a hundredth of a decibel", [] (RegionFixture& f) { f.levels[0] = -20.0f; },
           [] (RegionFixture& f) { f.levels[0] = -20.01f; } },
         { "a gain-reduction bar alone (the readout stays -3.4)", [] (RegionFixture& f) { f.loudness[5] = -3.41f; },
