@@ -26,6 +26,7 @@ struct Options
     int timeoutMs = 10000;
     bool audio = false;
     bool silence = false;
+    bool repaintCheck = false;
     juce::File audioFile;
     juce::String layout = "stereo";
     double measureSeconds = 0.0;
@@ -37,6 +38,7 @@ void printUsage()
 {
     std::cerr << "usage: q58_gui_host --plugin BUNDLE --script FILE [--screenshots DIR] [--timeout-ms N] [--audio]\n"
                  "                    [--audio-silence] [--audio-file FILE] [--layout NAME] [--window-position X Y]\n"
+                 "                    [--repaint-check]\n"
                  "       q58_gui_host --plugin BUNDLE --measure-cpu SECONDS [--size W H] [--audio-file FILE] [--layout NAME]\n"
                  "  --script FILE        the steps to run (tests/gui/README.md lists the commands)\n"
                  "  --screenshots DIR    where screenshots go, as NN-name.png (default: screenshots/<script>)\n"
@@ -46,6 +48,8 @@ void printUsage()
                  "  --audio-file FILE    play this recording instead, looped (at the host's 48 kHz)\n"
                  "  --layout NAME        the module's channel layout: mono, stereo (default), 5.1 or 7.1.4\n"
                  "  --window-position X Y  where the editor's window goes on the screen (default 20 20)\n"
+                 "  --repaint-check      after each screenshot, print how many pixels differ once the\n"
+                 "                       module has repainted its whole window\n"
                  "  --measure-cpu S      with the editor open and audio playing, print the message thread's\n"
                  "                       share of one core over S seconds\n"
                  "  --size W H           ask for this editor size before measuring\n";
@@ -68,6 +72,8 @@ std::optional<Options> parse (const juce::StringArray& args)
             o.timeoutMs = next().getIntValue();
         else if (a == "--audio")
             o.audio = true;
+        else if (a == "--repaint-check")
+            o.repaintCheck = true;
         else if (a == "--audio-silence")
             o.audio = o.silence = true;
         else if (a == "--audio-file")
@@ -187,6 +193,7 @@ public:
         runnerSettings.screenshotFolder = options->screenshots;
         runnerSettings.scriptFolder = options->script.getParentDirectory();
         runnerSettings.timeoutMs = options->timeoutMs;
+        runnerSettings.repaintCheck = options->repaintCheck;
         runnerSettings.messageThreadId = messageThread;
         runner = std::make_unique<ScriptRunner> (
             *session, std::move (steps), runnerSettings,

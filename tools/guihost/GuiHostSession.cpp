@@ -223,6 +223,12 @@ void GuiHostSession::nudgeModuleView() const
         display.nudgeDeepestViewableWindow (window->nativeWindow());
 }
 
+void GuiHostSession::exposeModuleView() const
+{
+    if (window != nullptr)
+        display.exposeDeepestViewableWindow (window->nativeWindow());
+}
+
 int GuiHostSession::pendingHostEvents() const
 {
     if (window == nullptr)

@@ -62,6 +62,7 @@ public:
 
     // Makes the module read what its X connection has buffered (XDisplayConnection).
     void nudgeModuleView() const;
+    void exposeModuleView() const;
     // X events the host has received and not yet handled (XDisplayConnection::pendingHostEvents).
     int pendingHostEvents() const;
 

@@ -41,15 +41,28 @@ juce::Image grab (juce::Rectangle<int> area, const juce::File& scratchPng, juce:
     return error.isEmpty() ? image : juce::Image();
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
+int differingPixels (const juce::Image& a, const juce::Image& b)
 {
     if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
-        return false;
+        return -1;
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    const auto stride = (size_t)da.pixelStride;
+    int differing = 0;
     for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t)(a.getWidth() * da.pixelStride)) != 0)
-            return false;
-    return true;
+    {
+        const auto* lineA = da.getLinePointer (y);
+        const auto* lineB = db.getLinePointer (y);
+        if (std::memcmp (lineA, lineB, (size_t)a.getWidth() * stride) == 0)
+            continue;
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += std::memcmp (lineA + (size_t)x * stride, lineB + (size_t)x * stride, stride) != 0 ? 1 : 0;
+    }
+    return differing;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    return differingPixels (a, b) == 0;
 }
 } // namespace ScreenGrabber

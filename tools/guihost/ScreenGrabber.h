@@ -11,6 +11,9 @@ juce::String capture (juce::Rectangle<int> screenArea, const juce::File& png);
 // The picture of a screen area, or an invalid image with `error` set.
 juce::Image grab (juce::Rectangle<int> screenArea, const juce::File& scratchPng, juce::String& error);
 
+// How many pixels of two images of one size differ, or -1 when their sizes differ.
+int differingPixels (const juce::Image& a, const juce::Image& b);
+
 // True when both images have the same size and pixels.
 bool samePixels (const juce::Image& a, const juce::Image& b);
 } // namespace ScreenGrabber

@@ -325,18 +325,24 @@ juce::String ScriptRunner::screenshot (const juce::String& name, bool wholeScree
     // the meters never stand still, so a short wait has to do.
     const int settleLimitMs = playing ? 1000 : settings.timeoutMs;
     juce::String error;
-    auto previous = ScreenGrabber::grab (area, scratch.getFile(), error);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     bool settled = false;
-    while (error.isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < settleLimitMs)
+    const auto settledPicture = [&]
     {
-        juce::Thread::sleep (50);
-        auto next = ScreenGrabber::grab (area, scratch.getFile(), error);
-        settled = ScreenGrabber::samePixels (previous, next);
-        previous = next;
-        if (settled)
-            break;
-    }
+        auto previous = ScreenGrabber::grab (area, scratch.getFile(), error);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        settled = false;
+        while (error.isEmpty() && juce::Time::getMillisecondCounterHiRes() - start < settleLimitMs)
+        {
+            juce::Thread::sleep (50);
+            auto next = ScreenGrabber::grab (area, scratch.getFile(), error);
+            settled = ScreenGrabber::samePixels (previous, next);
+            previous = next;
+            if (settled)
+                break;
+        }
+        return previous;
+    };
+    const auto previous = settledPicture();
     if (error.isNotEmpty())
         return error;
 
@@ -349,6 +355,29 @@ juce::String ScriptRunner::screenshot (const juce::String& name, bool wholeScree
     std::cout << "  screenshot " << file.getFullPathName() << " (" << sizeText (area)
               << (settled ? ")" : ", still changing)") << std::endl;
     screenshots[name] = previous;
+
+    if (settings.repaintCheck)
+    {
+        onMessageThread (
+            [this]
+            {
+                session.exposeModuleView();
+                return juce::String();
+            });
+        juce::Thread::sleep (100);
+        const auto repainted = settledPicture();
+        if (error.isNotEmpty())
+            return error;
+        const auto differing = ScreenGrabber::differingPixels (previous, repainted);
+        std::cout << "  repaint check " << name << ": " << differing << " pixels differ after a repaint of the whole window"
+                  << (settled ? "" : " (still changing)") << std::endl;
+        if (differing != 0)
+        {
+            juce::FileOutputStream repaintedOut (file.getSiblingFile (file.getFileNameWithoutExtension() + "-repainted.png"));
+            if (!repaintedOut.openedOk() || !png.writeImageToStream (repainted, repaintedOut))
+                return "cannot write the repainted picture beside " + file.getFullPathName();
+        }
+    }
     return {};
 }
 

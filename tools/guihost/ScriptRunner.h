@@ -24,6 +24,9 @@ public:
         juce::File scriptFolder; // where a played file's relative path starts
         int timeoutMs = 10000;
         pid_t messageThreadId = 0;
+        // After each screenshot, have the module repaint its whole window and report how many
+        // pixels then differ from the screenshot: what its partial repaints left otherwise.
+        bool repaintCheck = false;
     };
 
     ScriptRunner (GuiHostSession& session, std::vector<GuiStep> steps, Settings settings,

@@ -189,6 +189,16 @@ void XDisplayConnection::nudgeDeepestViewableWindow (unsigned long topLevel) con
         sendIgnoredMessage (found->window);
 }
 
+void XDisplayConnection::exposeDeepestViewableWindow (unsigned long topLevel) const
+{
+    if (const auto found = deepestViewable (display, topLevel))
+    {
+        // A width and height of 0 reach the window's edges; True sends the Expose events.
+        XClearArea (display, found->window, 0, 0, 0, 0, True);
+        XFlush (display);
+    }
+}
+
 int XDisplayConnection::pendingHostEvents (unsigned long hostTopLevel) const
 {
     auto* hostDisplay = juce::XWindowSystem::getInstance()->getDisplay();

@@ -43,6 +43,10 @@ public:
     // sends this instead while it waits for the module to react.
     void nudgeDeepestViewableWindow (unsigned long topLevel) const;
 
+    // Tells that window that all of it was exposed, as a desktop does when a window over it goes
+    // away: its owner repaints the whole window.
+    void exposeDeepestViewableWindow (unsigned long topLevel) const;
+
     // The events that the host's own JUCE connection has received and not yet handled, after a round
     // trip that brings in everything the server has sent it; when there are some, the host's
     // top-level window is sent a message so that JUCE reads its connection again.
