@@ -25,7 +25,16 @@ TEST (VersionWindowGui, TextLinesNameTheProductBuildHostAndSystem)
     ASSERT_EQ (lines.size(), 5);
     EXPECT_EQ (lines[0], "Q58 Dravo v1.0.4");
     EXPECT_EQ (lines[1], "");
-    EXPECT_EQ (lines[2], "Build date: " + juce::String (__DATE__));
+    // The module's compile date in the compiler's "Mmm dd yyyy" form. Not compared with this
+    // file's own: a build that runs across midnight compiles the two on different days.
+    const auto date = lines[2].fromFirstOccurrenceOf ("Build date: ", false, false);
+    EXPECT_TRUE (lines[2].startsWith ("Build date: ")) << lines[2];
+    EXPECT_EQ (date.length(), 11) << date;
+    EXPECT_TRUE (juce::StringArray::fromTokens ("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec", false)
+                     .contains (date.substring (0, 3)))
+        << date;
+    EXPECT_TRUE (date.substring (4, 6).trim().containsOnly ("0123456789") && date.substring (7).containsOnly ("0123456789"))
+        << date;
     EXPECT_EQ (lines[3], "");
     // Under VST3 on Linux; a system name shorter than 7 characters is shown whole.
     EXPECT_EQ (lines[4], "VST3 plug-in for Linux");
