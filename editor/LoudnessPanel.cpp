@@ -26,6 +26,7 @@ LoudnessPanel::LoudnessPanel (PhosphorTheme& themeToUse)
     for (auto* part : trimParts())
         part->addMouseListener (this, false);
     theme.addListener (this);
+    measureLabels();
     startTimer (50);
 }
 
@@ -192,14 +193,48 @@ bool LoudnessPanel::needsPainting (juce::Graphics& g, int row) const
     return g.clipRegionIntersects ({ 0, getRowLayout().rowY (row), getWidth(), rowHeight });
 }
 
-void LoudnessPanel::paintRow (juce::Graphics& g, int row, int x, double nowMs)
+int LoudnessPanel::labelX (int row) noexcept
+{
+    switch (row)
+    {
+        case Row::grSlow:
+        case Row::grFast:
+        case Row::grMax:
+            return 27;
+        case Row::trim:
+        case Row::trimPeak:
+            return 52;
+        default:
+            return 4;
+    }
+}
+
+void LoudnessPanel::measureLabels()
+{
+    const auto font = theme.getFont (labelFontHeight);
+    for (int row = 0; row < Row::count; ++row)
+        labelEnds[(size_t)row] =
+            labelX (row) + (int)std::ceil (juce::GlyphArrangement::getStringWidth (font, labelText (row))) + 1;
+}
+
+bool LoudnessPanel::needsLabel (juce::Graphics& g, int row) const
+{
+    // A tick repaints right of the label (lookOfParts): its text is not laid out for nothing.
+    const auto x = labelX (row);
+    return g.clipRegionIntersects ({ x, getRowLayout().rowY (row), labelEnds[(size_t)row] - x, rowHeight });
+}
+
+void LoudnessPanel::paintRow (juce::Graphics& g, int row, double nowMs)
 {
     if (!needsPainting (g, row))
         return;
-    const auto box = rowBox (row, x);
-    g.setColour (theme.getColour (labelIntensity));
-    g.setFont (theme.getFont (labelFontHeight));
-    g.drawText (labelText (row), box, juce::Justification::centredLeft, false);
+    const auto box = rowBox (row, labelX (row));
+    if (needsLabel (g, row))
+    {
+        g.setColour (theme.getColour (labelIntensity));
+        g.setFont (theme.getFont (labelFontHeight));
+        g.drawText (labelText (row), box, juce::Justification::centredLeft, false);
+    }
 
     g.setColour (theme.getColour (getValueIntensity (row, nowMs)));
     g.setFont (theme.getFont (row == Row::integrated ? 18.0f : 14.0f));
@@ -211,10 +246,13 @@ void LoudnessPanel::paintCorrelation (juce::Graphics& g, double nowMs)
     if (!needsPainting (g, Row::correlation))
         return;
     const auto w = (float)getWidth();
-    const auto box = rowBox (Row::correlation, 4);
-    g.setColour (theme.getColour (labelIntensity));
-    g.setFont (theme.getFont (labelFontHeight));
-    g.drawText (labelText (Row::correlation), box, juce::Justification::centredLeft, false);
+    const auto box = rowBox (Row::correlation, labelX (Row::correlation));
+    if (needsLabel (g, Row::correlation))
+    {
+        g.setColour (theme.getColour (labelIntensity));
+        g.setFont (theme.getFont (labelFontHeight));
+        g.drawText (labelText (Row::correlation), box, juce::Justification::centredLeft, false);
+    }
 
     const auto indicator = theme.getColour (correlationIntensity (correlationState));
     const auto brightness = correlationBrightness (correlationState, nowMs);
@@ -282,7 +320,7 @@ void LoudnessPanel::paintReferenceSwitch (juce::Graphics& g)
 {
     if (!needsPainting (g, Row::reference))
         return;
-    const auto box = rowBox (Row::reference, 4);
+    const auto box = rowBox (Row::reference, labelX (Row::reference));
     g.setColour (theme.getColour (labelIntensity));
     g.setFont (theme.getFont (labelFontHeight));
     g.drawText (labelText (Row::reference), box, juce::Justification::centredLeft, false);
@@ -341,13 +379,13 @@ void LoudnessPanel::paint (juce::Graphics& g)
     const auto layout = getRowLayout();
     const auto w = getWidth();
 
-    paintRow (g, Row::peakOut, 4, now);
+    paintRow (g, Row::peakOut, now);
 
     if (hasLfe)
     {
         g.setColour (withAlphaFraction (theme.getColour (0.3f), 0.08f));
         g.fillRect (4, 22, w - 8, rowHeight);
-        paintRow (g, Row::lfePeak, 4, now);
+        paintRow (g, Row::lfePeak, now);
     }
 
     if (isStereo)
@@ -356,40 +394,40 @@ void LoudnessPanel::paint (juce::Graphics& g)
     const auto ySlow = layout.rowY (Row::grSlow);
     paintSeparator (g, ySlow - 1, false);
     drawComposureIcon (g, { 4.0f, (float)ySlow + 5.5f, 16.0f, 11.0f }, theme);
-    paintRow (g, Row::grSlow, 27, now);
+    paintRow (g, Row::grSlow, now);
     paintGainReductionBar (g, Row::grSlow, grSlowDb);
 
     const auto yFast = layout.rowY (Row::grFast);
     drawGripIcon (g, { 4.0f, (float)yFast + 5.5f, 16.0f, 11.0f }, theme);
-    paintRow (g, Row::grFast, 27, now);
+    paintRow (g, Row::grFast, now);
     paintGainReductionBar (g, Row::grFast, grFastDb);
 
-    paintRow (g, Row::grMax, 27, now);
+    paintRow (g, Row::grMax, now);
 
     paintSeparator (g, layout.rowY (Row::trim) - 2, true);
     if (needsPainting (g, Row::trim))
     {
         g.setColour (theme.getColour (labelIntensity));
         g.setFont (theme.getFont (labelFontHeight));
-        g.drawText (labelText (Row::trim), rowBox (Row::trim, 52), juce::Justification::centredLeft, false);
+        g.drawText (labelText (Row::trim), rowBox (Row::trim, labelX (Row::trim)), juce::Justification::centredLeft, false);
     }
 
-    paintRow (g, Row::trimPeak, 52, now);
+    paintRow (g, Row::trimPeak, now);
 
     paintClipDot (g, now);
-    paintRow (g, Row::truePeak, 4, now);
+    paintRow (g, Row::truePeak, now);
 
     paintSeparator (g, layout.rowY (Row::integrated) - 1, false);
-    paintRow (g, Row::integrated, 4, now);
+    paintRow (g, Row::integrated, now);
 
     if (foldDownReference)
-        paintRow (g, Row::foldDownTruePeak, 4, now);
+        paintRow (g, Row::foldDownTruePeak, now);
 
     if (referenceSwitchShown && layout.rowY (Row::reference) >= 0)
         paintReferenceSwitch (g);
 
     for (const auto row : { Row::match, Row::shortTerm, Row::momentary, Row::loudnessRange, Row::plr })
-        paintRow (g, row, 4, now);
+        paintRow (g, row, now);
 
     paintSeparator (g, layout.rowY (Row::reset) - 2, true);
     paintResetButton (g, now);
@@ -542,11 +580,15 @@ std::vector<LoudnessPanel::PartLook> LoudnessPanel::lookOfParts (double nowMs) c
 {
     const auto layout = getRowLayout();
     const auto colourOf = [this] (float intensity) { return theme.getColour (intensity).getARGB(); };
-    // A part is repainted as its whole row, the panel's full width: rows meet where nothing is
-    // drawn, and the software renderer's edges depend on where a repainted area is cut, so a row
-    // repainted alone looks exactly as a full repaint leaves it.
+    // A part is repainted right of its row's label, out to the panel's right edge: what a tick
+    // changes (a value, a bar, the clip dot, the correlation scale) lies there, rows meet where
+    // nothing is drawn, and the software renderer narrows a shape's last anti-aliased column
+    // where a repainted area's right edge cuts through it, which a left edge does not.
     const auto rowArea = [this, &layout] (int row)
-    { return juce::Rectangle<int> (0, layout.rowY (row), getWidth(), rowHeight); };
+    {
+        const auto x = labelEnds[(size_t)row];
+        return juce::Rectangle<int> (x, layout.rowY (row), getWidth() - x, rowHeight);
+    };
     std::vector<PartLook> parts;
 
     for (const auto row : { Row::peakOut, Row::lfePeak, Row::grSlow, Row::grFast, Row::grMax, Row::trimPeak,
@@ -575,7 +617,7 @@ std::vector<LoudnessPanel::PartLook> LoudnessPanel::lookOfParts (double nowMs) c
     }
 
     const auto look = getResetButtonLook (nowMs);
-    parts.push_back ({ rowArea (Row::reset),
+    parts.push_back ({ { 0, layout.rowY (Row::reset), getWidth(), rowHeight },
                        {},
                        { colourOf (look.frameIntensity), colourOf (look.textIntensity), look.filled ? 1u : 0u } });
     return parts;
@@ -600,5 +642,6 @@ void LoudnessPanel::timerCallback()
 void LoudnessPanel::themeChanged()
 {
     // The TRIM knob restyles its own number.
+    measureLabels();
     repaint();
 }

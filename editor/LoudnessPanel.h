@@ -110,7 +110,11 @@ private:
     };
     std::vector<PartLook> lookOfParts (double nowMs) const;
     bool needsPainting (juce::Graphics& g, int row) const;
-    void paintRow (juce::Graphics& g, int row, int x, double nowMs);
+    void paintRow (juce::Graphics& g, int row, double nowMs);
+    // Where a row's label starts and ends (for the theme's font), in the panel's units.
+    static int labelX (int row) noexcept;
+    void measureLabels();
+    bool needsLabel (juce::Graphics& g, int row) const;
     void paintCorrelation (juce::Graphics& g, double nowMs);
     void paintGainReductionBar (juce::Graphics& g, int row, float gainReductionDb);
     void paintSeparator (juce::Graphics& g, int y, bool dashed);
@@ -171,6 +175,7 @@ private:
     int hoverRow = -1;
     // What the last tick asked to be on screen; empty before the first tick.
     std::vector<PartLook> shownParts;
+    std::array<int, LoudnessPanelModel::Row::count> labelEnds {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessPanel)
 };

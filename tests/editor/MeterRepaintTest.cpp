@@ -192,13 +192,18 @@ TEST (MeterRepaint, AChangedReadoutRepaintsItsOwnPartOnly)
     areas = f.tick();
     EXPECT_EQ (areas.getBounds(), InputMeter::readoutBand (inputMeter.getWidth()) + inputMeter.getPosition());
 
-    // The momentary loudness: its row of the panel, across the panel's width.
+    // The momentary loudness: its row of the panel, right of the row's label ("LUFS-M", some 30
+    // units from the panel's left) out to the panel's right edge.
     f.loudness[4] = -18.0f;
     areas = f.tick();
     const auto momentaryY =
         panel.getY() + f.region.loudnessPanel.getRowLayout().rowY (LoudnessPanelModel::Row::momentary);
-    EXPECT_EQ (areas.getBounds(),
-               juce::Rectangle<int> (panel.getX(), momentaryY, panel.getWidth(), LoudnessPanelModel::rowHeight));
+    const auto row = areas.getBounds();
+    EXPECT_EQ (row.getY(), momentaryY);
+    EXPECT_EQ (row.getHeight(), LoudnessPanelModel::rowHeight);
+    EXPECT_EQ (row.getRight(), panel.getRight());
+    EXPECT_GT (row.getX(), panel.getX() + 20);
+    EXPECT_LT (row.getX(), panel.getX() + 100);
 
     // A reduction entering the history: the strip's plot, not its labels above and left of it.
     f.sample = { -1.0f, -1.5f };
