@@ -199,15 +199,23 @@ void InputMeter::timerCallback()
     // anti-aliased column where a repainted area's right edge cuts through it.
     const std::array<ChannelLook, 2> now { lookOf (0), lookOf (1) };
     if (!shown)
+    {
         repaint();
+    }
     else
+    {
+        bool readoutsChanged = false, barsChanged = false;
         for (size_t i = 0; i < now.size(); ++i)
         {
-            if (now[i].readout != (*shown)[i].readout)
-                repaint (readoutBand (getWidth()));
-            if (now[i].levelFill != (*shown)[i].levelFill || now[i].peakLine != (*shown)[i].peakLine)
-                repaint (barsArea (getWidth(), getHeight()));
+            readoutsChanged = readoutsChanged || now[i].readout != (*shown)[i].readout;
+            barsChanged =
+                barsChanged || now[i].levelFill != (*shown)[i].levelFill || now[i].peakLine != (*shown)[i].peakLine;
         }
+        if (readoutsChanged)
+            repaint (readoutBand (getWidth()));
+        if (barsChanged)
+            repaint (barsArea (getWidth(), getHeight()));
+    }
     shown = now;
 }
 
