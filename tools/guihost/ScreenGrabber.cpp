@@ -41,7 +41,7 @@ juce::Image grab (juce::Rectangle<int> area, const juce::File& scratchPng, juce:
     return error.isEmpty() ? image : juce::Image();
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
+int differingPixels (const juce::Image& a, const juce::Image& b, int limit)
 {
     if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
         return -1;
@@ -55,14 +55,17 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
         const auto* lineB = db.getLinePointer (y);
         if (std::memcmp (lineA, lineB, (size_t)a.getWidth() * stride) == 0)
             continue;
-        for (int x = 0; x < a.getWidth(); ++x)
+        for (int x = 0; x < a.getWidth() && differing < limit; ++x)
             differing += std::memcmp (lineA + (size_t)x * stride, lineB + (size_t)x * stride, stride) != 0 ? 1 : 0;
+        if (differing >= limit)
+            break;
     }
     return differing;
 }
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
-    return differingPixels (a, b) == 0;
+    // The settling loop asks this of every capture: the first differing pixel answers it.
+    return differingPixels (a, b, 1) == 0;
 }
 } // namespace ScreenGrabber
